@@ -15,7 +15,7 @@ packages=(
   # the web front end and its oracles
   nodejs npm chromium librust-url-dev webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus
-  xvfb xauth dbus dbus-x11
+  xvfb xauth dbus
 )
 
 missing=()
@@ -31,7 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
 
 if [ -f ui/package-lock.json ]; then
