@@ -1,0 +1,32 @@
+import { StrictMode, type ReactElement } from "react";
+import { createRoot } from "react-dom/client";
+import { probeSystemFontSizes } from "./bridge/fontSizes";
+import { pageForQuery } from "./routing";
+import { BrowserWindowUiPlaceholder } from "./window/BrowserWindowUiPlaceholder";
+import "./styles/index.css";
+
+const page = pageForQuery(window.location.search);
+
+// Runs once the module has finished loading. A size the engine reports in another unit only
+// leaves the default sizes in place; the page renders either way.
+queueMicrotask(() => {
+  try {
+    probeSystemFontSizes();
+  } catch (error) {
+    console.warn(error);
+  }
+});
+
+function chosenPage(): ReactElement {
+  switch (page) {
+    case "address-suggestions":
+    case "tree":
+    case "browser":
+      return <BrowserWindowUiPlaceholder />;
+  }
+}
+
+const rootElement = document.getElementById("root");
+if (rootElement) {
+  createRoot(rootElement).render(<StrictMode>{chosenPage()}</StrictMode>);
+}
