@@ -1,0 +1,130 @@
+#include "browser/database/history_store.h"
+
+#include "browser/database/text_utils.h"
+
+namespace zelo::database {
+namespace {
+
+constexpr std::string_view kVisitById =
+    "SELECT h.id, h.url, h.title, h.visited_at, f.data_url\n"
+    "                 FROM history_visits h LEFT JOIN favicons f ON f.page_url = h.url WHERE h.id = ?1";
+
+constexpr std::string_view kRecentEntries =
+    "SELECT h.id, h.url, h.title, h.visited_at, f.data_url\n"
+    "                 FROM history_visits h\n"
+    "                 LEFT JOIN favicons f ON f.page_url = h.url\n"
+    "                 WHERE h.id = (SELECT MAX(recent.id) FROM history_visits recent WHERE recent.url = h.url)\n"
+    "                 ORDER BY h.id DESC LIMIT ?1";
+
+constexpr std::string_view kSearchEntries =
+    "SELECT h.id, h.url, h.title, h.visited_at, f.data_url\n"
+    "                 FROM history_visits h LEFT JOIN favicons f ON f.page_url = h.url\n"
+    "                 WHERE (?1 IS NULL OR h.title LIKE ?1 ESCAPE '\\' COLLATE NOCASE OR h.url LIKE ?1 ESCAPE '\\' COLLATE NOCASE)\n"
+    "                 ORDER BY h.id DESC LIMIT ?2";
+
+Result<HistoryEntry> map_history_row(const Statement& row) {
+  auto id = row.integer(0);
+  if (!id) return std::move(id).error();
+  auto url = row.text(1);
+  if (!url) return std::move(url).error();
+  auto title = row.text(2);
+  if (!title) return std::move(title).error();
+  auto visited_at = row.integer(3);
+  if (!visited_at) return std::move(visited_at).error();
+  auto favicon = row.optional_text(4);
+  if (!favicon) return std::move(favicon).error();
+  HistoryEntry entry;
+  entry.id = std::to_string(*id);
+  entry.url = std::move(url).value();
+  entry.title = std::move(title).value();
+  entry.visited_at = *visited_at > 0 ? static_cast<std::uint64_t>(*visited_at) : 0;
+  entry.favicon = std::move(favicon).value();
+  return entry;
+}
+
+Result<std::vector<HistoryEntry>> read_entries(Statement& statement) {
+  std::vector<HistoryEntry> entries;
+  for (;;) {
+    auto stepped = statement.step();
+    if (!stepped) return std::move(stepped).error();
+    if (!*stepped) return entries;
+    auto entry = map_history_row(statement);
+    if (!entry) return std::move(entry).error();
+    entries.push_back(std::move(entry).value());
+  }
+}
+
+}  // namespace
+
+Result<HistoryEntry> insert_history_visit(Connection& connection, std::string_view url,
+                                          std::string_view title, std::int64_t visited_at) {
+  auto statement = Statement::prepare(
+      connection, "INSERT INTO history_visits(url, title, visited_at) VALUES (?1, ?2, ?3)");
+  if (!statement) return std::move(statement).error();
+  statement->bind_text(1, url).bind_text(2, title).bind_int64(3, visited_at);
+  if (auto done = statement->run(); !done) return std::move(done).error();
+  return history_visit_by_id(connection, connection.last_insert_rowid());
+}
+
+Result<HistoryEntry> history_visit_by_id(Connection& connection, std::int64_t id) {
+  auto statement = Statement::prepare(connection, kVisitById);
+  if (!statement) return std::move(statement).error();
+  statement->bind_int64(1, id);
+  auto stepped = statement->step();
+  if (!stepped) return std::move(stepped).error();
+  if (!*stepped) return Error("Query returned no rows");
+  return map_history_row(*statement);
+}
+
+Result<std::vector<HistoryEntry>> recent_history_entries(Connection& connection, std::int64_t limit) {
+  auto statement = Statement::prepare(connection, kRecentEntries);
+  if (!statement) return std::move(statement).error();
+  statement->bind_int64(1, limit);
+  return read_entries(*statement);
+}
+
+Result<std::vector<HistoryEntry>> search_history_entries(Connection& connection,
+                                                         const std::optional<std::string>& query,
+                                                         std::int64_t limit) {
+  auto statement = Statement::prepare(connection, kSearchEntries);
+  if (!statement) return std::move(statement).error();
+  if (query) {
+    statement->bind_text(1, history_search_pattern(*query));
+  } else {
+    statement->bind_null(1);
+  }
+  statement->bind_int64(2, limit);
+  return read_entries(*statement);
+}
+
+Result<void> update_latest_visit_title(Connection& connection, std::string_view url,
+                                       std::string_view title) {
+  auto statement = Statement::prepare(
+      connection,
+      "UPDATE history_visits SET title = ?1 WHERE id = (SELECT id FROM history_visits WHERE url = "
+      "?2 ORDER BY id DESC LIMIT 1)");
+  if (!statement) return std::move(statement).error();
+  statement->bind_text(1, title).bind_text(2, url);
+  return statement->run();
+}
+
+Result<void> clear_history_visits(Connection& connection) {
+  return connection.execute("DELETE FROM history_visits");
+}
+
+std::string history_search_pattern(std::string_view query) {
+  // Queries reach the store as UI text; anything not UTF-8 is repaired the
+  // same way the binding would repair it, so trimming sees characters.
+  std::string valid = to_valid_utf8(query);
+  std::string_view trimmed = trim_unicode_white_space(valid);
+  std::string pattern = "%";
+  pattern.reserve(trimmed.size() + 8);
+  for (char c : trimmed) {
+    if (c == '\\' || c == '%' || c == '_') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+}  // namespace zelo::database

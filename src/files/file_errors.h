@@ -1,0 +1,42 @@
+#pragma once
+
+// File-system helpers shared by every writer of the browser's own files.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "result.h"
+
+namespace zelo::files {
+
+// The operating system's description of an error, the way the UI shows it:
+// "No such file or directory (os error 2)".
+std::string os_error_text(int error_number);
+std::string os_error_text(const std::error_code& code);
+
+// Reads a whole file as bytes, or the operating system's error text.
+Result<std::string> read_whole_file(const std::filesystem::path& path);
+
+// Replaces `target` by `contents` so that a crash never leaves a torn file:
+// the bytes go to `temporary` (created or truncated), are flushed to disk, and
+// the temporary file is then renamed over the target; the directory entry is
+// flushed too. On failure the target is unchanged and the temporary file may
+// stay behind (the next write reuses it).
+Result<void> replace_file(const std::filesystem::path& target,
+                          const std::filesystem::path& temporary, std::string_view contents);
+
+// The same through a fresh, uniquely named temporary file in the target's
+// folder (for files the user names, where a fixed temporary name could
+// collide with a file of theirs). The temporary file is removed on failure.
+Result<void> replace_file_via_unique_temporary(const std::filesystem::path& target,
+                                               std::string_view contents);
+
+// Moves a file that could not be used out of the way before it is rewritten,
+// to the first free sibling among "<name>.unreadable", "<name>.2.unreadable",
+// ... so that what it held is kept for the user. Returns the new path, or the
+// error text when the move failed.
+Result<std::filesystem::path> move_aside_unreadable(const std::filesystem::path& path);
+
+}  // namespace zelo::files

@@ -1,0 +1,110 @@
+#pragma once
+
+// Shared fixtures of the storage tests: a temporary folder per test and the
+// sqlite3 shell as an independent reader of what the store wrote.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "browser/database/connection.h"
+
+namespace zelo::testing_support {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelo-storage-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+inline bool have_sqlite3_shell() { return std::system("sqlite3 -version >/dev/null 2>&1") == 0; }
+
+inline std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Runs one statement through the sqlite3 shell and returns its output
+// (columns separated by "|", one row per line).
+inline std::string sqlite3_shell(const std::filesystem::path& database, const std::string& sql) {
+  std::string command = "sqlite3 -batch " + shell_quote(database.string()) + " " + shell_quote(sql) + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "<popen failed>";
+  std::string output;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  ::pclose(pipe);
+  return output;
+}
+
+#define REQUIRE_SQLITE3_SHELL()                                               \
+  do {                                                                        \
+    if (!::zelo::testing_support::have_sqlite3_shell())                       \
+      GTEST_SKIP() << "the sqlite3 shell is not installed (package sqlite3)"; \
+  } while (false)
+
+// A database freshly opened in its own temporary folder.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = database::open_browser_database(path());
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    connection_.emplace(std::move(opened).value());
+  }
+  std::filesystem::path path() const { return dir_ / "browser.sqlite"; }
+  database::Connection& db() { return *connection_; }
+  std::string shell(const std::string& sql) { return sqlite3_shell(path(), sql); }
+  // Runs test set-up SQL (several statements allowed) on our connection.
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    int code = sqlite3_exec(db().handle(), sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    ASSERT_EQ(code, SQLITE_OK) << message;
+  }
+
+  TempDir dir_;
+  std::optional<database::Connection> connection_;
+};
+
+}  // namespace zelo::testing_support
