@@ -49,13 +49,13 @@ enum class PayloadKind {
 };
 
 struct CommandCall {
-  std::string name;
+  std::string name{};
   PayloadKind payload_kind = PayloadKind::kJson;
   std::string payload = "{}";
   // The calling webview's label and the URL of the top-level document it
   // shows at the time of the call.
-  std::string webview_label;
-  std::string document_url;
+  std::string webview_label{};
+  std::string document_url{};
   // false when the call came from a sub-frame of that document.
   bool top_frame = true;
   Reply reply;
@@ -69,7 +69,7 @@ struct CommandCall {
 //                      multiple?, directory?}                     -> path, [paths] (multiple) or null
 //   save-file dialog: {title?, defaultPath?, filters?}            -> path or null
 //   pop-up menu at a logical position of the calling window:
-//                     {items: [{id, text, enabled?}], x, y}       -> chosen id or null
+//                     {items: [{id, label, enabled?}], x, y}       -> chosen id or null
 // An item with an empty id is a separator.
 inline constexpr std::string_view kShellSetTitle = "shell:window|set_title";
 inline constexpr std::string_view kShellOpenDialog = "shell:dialog|open";

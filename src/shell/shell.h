@@ -18,7 +18,9 @@
 //   state lock that a main-thread handler is waiting for).
 // - Every callback the shell makes (webview hooks, window and menu listeners,
 //   the IPC handler, script results, dialog answers, second-start requests)
-//   runs on the main thread.
+//   runs on the main thread, from the main loop: never from inside the shell
+//   call that caused it (closing a window returns before its kDestroyed event
+//   is delivered; a focus change is reported after the call that made it).
 // - Never hold a state lock while you wait for the main thread from a worker
 //   (`run_on_main`, or any shell call from a worker) unless the work posted
 //   takes no lock: a main-thread handler may be waiting for the same lock.
@@ -75,7 +77,7 @@ enum class ScriptWorld { kPage, kIsolated };
 // A script that runs at the start of every new document of a webview, after
 // the global object exists and before any script of the page.
 struct DocumentStartScript {
-  std::string source;
+  std::string source{};
   ScriptWorld world = ScriptWorld::kPage;
   bool main_frame_only = true;  // false: also in every sub-frame
 };
@@ -95,8 +97,8 @@ struct DownloadEvent {
   enum class Kind { kRequested, kFinished };
   Kind kind = Kind::kRequested;
   std::uint64_t id = 0;
-  std::string url;          // the URL as requested (stays the same after redirects)
-  std::string destination;  // kRequested: set by the hook to the full file path;
+  std::string url{};          // the URL as requested (stays the same after redirects)
+  std::string destination{};  // kRequested: set by the hook to the full file path;
                             // kFinished: the path the engine wrote, or "" if unknown
   bool success = false;     // kFinished only
 };
@@ -108,29 +110,29 @@ class Webview;
 struct WebviewHooks {
   // Before a top-level navigation starts, with its target URL (parsed: the
   // scheme is in lower case). false cancels it.
-  std::function<bool(const std::string& url)> navigation;
+  std::function<bool(const std::string& url)> navigation{};
   // Once when a top-level load starts and once when it finishes, with the
   // page's current URL.
-  std::function<void(Webview&, const std::string& url, LoadPhase)> page_load;
+  std::function<void(Webview&, const std::string& url, LoadPhase)> page_load{};
   // Every change of the document title.
-  std::function<void(Webview&, const std::string& title)> title_changed;
+  std::function<void(Webview&, const std::string& title)> title_changed{};
   // The page asked for a new window (window.open, a link with a target). The
   // engine's window is always refused; the hook decides what happens instead.
-  std::function<void(const std::string& url)> new_window;
+  std::function<void(const std::string& url)> new_window{};
   // A download was requested (false cancels it; on true `destination` must
   // hold the path to write) or ended (the answer is ignored).
-  std::function<bool(Webview&, DownloadEvent&)> download;
+  std::function<bool(Webview&, DownloadEvent&)> download{};
 };
 
 // A child webview to create inside a window.
 struct WebviewSettings {
-  std::string label;
-  std::string url;  // absolute URL to load first
+  std::string label{};
+  std::string url{};  // absolute URL to load first
   LogicalRect bounds;
   bool private_mode = false;  // nothing of the page stays in the profile
   bool focus = true;          // take keyboard focus when created
-  std::vector<DocumentStartScript> scripts;
-  WebviewHooks hooks;
+  std::vector<DocumentStartScript> scripts{};
+  WebviewHooks hooks{};
 };
 
 class Webview {
@@ -185,8 +187,8 @@ class Webview {
 // A browser window to create. Its UI webview shows `page` of the
 // application's own content (kAppOrigin + "/" + page) and carries `label`.
 struct WindowSettings {
-  std::string label;
-  std::string title;
+  std::string label{};
+  std::string title{};
   std::string page = "index.html";
   double width = 1200;  // inner size in logical pixels
   double height = 800;
@@ -195,8 +197,8 @@ struct WindowSettings {
 
 // An item of a native pop-up menu.
 struct PopupMenuItem {
-  std::string id;  // "" for a separator
-  std::string text;
+  std::string id{};  // "" for a separator
+  std::string label{};
   bool enabled = true;
 };
 
@@ -248,12 +250,12 @@ struct MenuItem {
     kQuit,
   };
   Kind kind = Kind::kItem;
-  std::string id;
-  std::string text;
-  std::string accelerator;  // "CmdOrCtrl+Shift+N", "Alt+Left", "Ctrl+PageDown"; "" for none
+  std::string id{};
+  std::string text{};
+  std::string accelerator{};  // "CmdOrCtrl+Shift+N", "Alt+Left", "Ctrl+PageDown"; "" for none
   bool enabled = true;
   bool checked = false;  // kCheck only
-  std::vector<MenuItem> children;  // kSubmenu only
+  std::vector<MenuItem> children{};  // kSubmenu only
 
   friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
@@ -261,18 +263,18 @@ struct MenuItem {
 struct WindowEvent {
   enum class Kind { kFocused, kUnfocused, kDestroyed };
   Kind kind;
-  std::string label;
+  std::string label{};
 };
 
 // Native file dialogs, as the UI asks for them.
 struct FileFilter {
-  std::string name;
-  std::vector<std::string> extensions;
+  std::string name{};
+  std::vector<std::string> extensions{};
 };
 struct FileDialogOptions {
-  std::string title;
-  std::string default_path;
-  std::vector<FileFilter> filters;
+  std::string title{};
+  std::string default_path{};
+  std::vector<FileFilter> filters{};
   bool multiple = false;   // open only
   bool directory = false;  // open only
 };

@@ -32,6 +32,11 @@ void TaskRuntime::wait_idle() {
   idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
+bool TaskRuntime::idle() const {
+  std::lock_guard lock(mutex_);
+  return queue_.empty() && running_ == 0;
+}
+
 std::size_t TaskRuntime::worker_count() const {
   std::lock_guard lock(mutex_);
   return workers_.size();

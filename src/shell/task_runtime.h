@@ -32,6 +32,8 @@ class TaskRuntime {
 
   // Waits until no task is queued or running.
   void wait_idle();
+  // Whether no task is queued or running now.
+  bool idle() const;
 
   // The number of worker threads made so far.
   std::size_t worker_count() const;

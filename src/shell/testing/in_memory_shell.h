@@ -1,0 +1,334 @@
+#pragma once
+
+// The in-memory shell: the whole Application interface over plain records,
+// so every command, hook and listener can be exercised without a display.
+//
+// The thread that constructs the shell is its main thread. Work posted to the
+// main loop (by `post_to_main`, by a worker's shell call, by a window event or
+// a script result) waits in a queue until the test pumps it (`pump`,
+// `pump_until`, `call`). Nothing happens by itself: the engine's side (a page
+// load, a title, a new-window request, a download, a script's result, a
+// user's dialog answer or menu choice) is delivered by the test through the
+// methods marked "engine" and "user" below. A navigation counts as committed
+// at once: `url()` shows the new URL, and no hook runs until the test
+// delivers one.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace zelo::shell::testing {
+
+class InMemoryShell;
+
+struct EvaluatedScript {
+  std::string source;
+  ScriptWorld world = ScriptWorld::kPage;
+  bool wants_result = false;
+};
+
+class InMemoryWebview final : public Webview {
+ public:
+  InMemoryWebview(InMemoryShell& shell, std::string label, std::string window_label,
+                  bool is_ui, WebviewSettings settings);
+
+  // ---- Webview
+  const std::string& label() const override { return label_; }
+  std::string window_label() const override { return window_label_; }
+  bool is_private() const override { return private_; }
+  std::string url() const override;
+  Result<void> set_bounds(const LogicalRect& bounds) override;
+  LogicalRect bounds() const override;
+  Result<void> set_visible(bool visible) override;
+  bool is_visible() const override;
+  Result<void> set_zoom(double factor) override;
+  double zoom() const override;
+  Result<void> focus() override;
+  Result<void> navigate(const std::string& url) override;
+  Result<void> reload() override;
+  Result<void> go_back() override;
+  Result<void> go_forward() override;
+  Result<void> stop_loading() override;
+  Result<void> evaluate_script(const std::string& source, ScriptWorld world) override;
+  void evaluate_script_with_result(const std::string& source, ScriptWorld world,
+                                   ScriptResultCallback on_result) override;
+  bool is_devtools_open() const override;
+  Result<void> open_devtools() override;
+  Result<void> close_devtools() override;
+  void clear_browsing_data(std::function<void(Result<void>)> on_done) override;
+  Result<void> close() override;
+
+  // ---- records (read on the main thread)
+  bool is_ui() const { return ui_; }
+  bool is_closed() const { return closed_; }
+  bool has_focus() const;
+  const std::vector<DocumentStartScript>& document_start_scripts() const { return scripts_; }
+  const WebviewHooks& hooks() const { return hooks_; }
+  std::vector<EvaluatedScript> evaluated_scripts() const;
+  // The engine calls made on this webview, in order: "navigate <url>",
+  // "reload", "go_back", "go_forward", "stop_loading".
+  std::vector<std::string> engine_calls() const;
+  int clear_browsing_data_count() const;
+  std::size_t pending_script_results() const;
+
+  // ---- engine
+  // Answers every later script evaluated for a result: `responder` gets the
+  // source and the world. Answers arrive through the main loop.
+  void set_script_responder(
+      std::function<Result<std::string>(const std::string& source, ScriptWorld world)> responder);
+  // Answers the oldest script still waiting for a result.
+  void answer_next_script(Result<std::string> result);
+  // The outcome clear_browsing_data reports from now on.
+  void set_clear_browsing_data_result(Result<void> result);
+  // Sets the top-level document URL without any hook (a page that committed).
+  void set_document_url(std::string url);
+  // Runs the navigation hook; true when the navigation may start.
+  bool deliver_navigation(const std::string& url);
+  // Commits `url` (on kStarted) and runs the page-load hook.
+  void deliver_page_load(const std::string& url, LoadPhase phase);
+  void deliver_title(const std::string& title);
+  void deliver_new_window(const std::string& url);
+  // Runs the download hook; for a request the hook's answer and destination.
+  bool deliver_download(DownloadEvent& event);
+
+ private:
+  friend class InMemoryShell;
+  friend class InMemoryWindow;
+  void fail_pending_scripts();
+
+  InMemoryShell& shell_;
+  const std::string label_;
+  const std::string window_label_;
+  const bool ui_;
+  const bool private_;
+  std::string url_;
+  LogicalRect bounds_;
+  bool visible_ = true;
+  double zoom_ = 1.0;
+  bool devtools_open_ = false;
+  bool closed_ = false;
+  std::vector<DocumentStartScript> scripts_;
+  WebviewHooks hooks_;
+  std::vector<EvaluatedScript> evaluated_;
+  std::vector<std::string> engine_calls_;
+  std::deque<ScriptResultCallback> pending_results_;
+  std::function<Result<std::string>(const std::string&, ScriptWorld)> responder_;
+  Result<void> clear_result_;
+  int clear_count_ = 0;
+};
+
+struct PopupRequest {
+  std::vector<PopupMenuItem> items;
+  double x = 0;
+  double y = 0;
+  std::function<void(std::optional<std::string>)> on_choice;
+};
+
+class InMemoryWindow final : public Window {
+ public:
+  InMemoryWindow(InMemoryShell& shell, WindowSettings settings);
+
+  // ---- Window
+  const std::string& label() const override { return label_; }
+  std::string title() const override;
+  Result<void> set_title(const std::string& title) override;
+  bool is_focused() const override;
+  Result<void> focus() override;
+  Result<void> close() override;
+  std::shared_ptr<Webview> ui_webview() const override;
+  std::vector<std::shared_ptr<Webview>> child_webviews() const override;
+  Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) override;
+  void popup_menu(std::vector<PopupMenuItem> items, double x, double y,
+                  std::function<void(std::optional<std::string>)> on_choice) override;
+
+  // ---- records
+  bool is_closed() const { return closed_; }
+  double width() const { return width_; }
+  double height() const { return height_; }
+  std::shared_ptr<InMemoryWebview> ui() const { return ui_; }
+  std::size_t pending_popups() const { return popups_.size(); }
+  const PopupRequest& next_popup() const { return popups_.front(); }
+
+  // ---- user
+  // Chooses an item of the oldest open pop-up menu (nothing: dismissed).
+  void answer_next_popup(std::optional<std::string> id);
+
+ private:
+  friend class InMemoryShell;
+  friend class InMemoryWebview;
+
+  InMemoryShell& shell_;
+  const std::string label_;
+  std::string title_;
+  double width_;
+  double height_;
+  bool closed_ = false;
+  std::shared_ptr<InMemoryWebview> ui_;
+  std::vector<std::shared_ptr<InMemoryWebview>> children_;
+  std::deque<PopupRequest> popups_;
+};
+
+struct EmittedEvent {
+  std::string target;
+  std::string event;
+  std::string payload_json;
+
+  friend bool operator==(const EmittedEvent&, const EmittedEvent&) = default;
+};
+
+struct DialogRequest {
+  enum class Kind { kOpen, kSave };
+  Kind kind = Kind::kOpen;
+  std::string window_label;
+  FileDialogOptions options;
+  FileDialogCallback on_choice;
+};
+
+// The answer a page gets for one call.
+class PendingCall {
+ public:
+  bool answered() const;
+  bool ok() const;
+  // The JSON text of the result (ok) or the error message.
+  std::string body() const;
+
+ private:
+  friend class InMemoryShell;
+  struct Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
+struct CallOutcome {
+  bool ok = false;
+  std::string body;  // the JSON text of the result, or the error message
+
+  friend bool operator==(const CallOutcome&, const CallOutcome&) = default;
+};
+
+struct InvokeOptions {
+  std::optional<std::string> document_url;  // default: the webview's url()
+  bool top_frame = true;
+  PayloadKind payload_kind = PayloadKind::kJson;
+};
+
+class InMemoryShell final : public Application {
+ public:
+  InMemoryShell();
+  // Pumps until every task has ended, then stops the task run time.
+  ~InMemoryShell() override;
+
+  // ---- Application
+  std::vector<std::shared_ptr<Window>> windows() const override;
+  std::shared_ptr<Window> window(std::string_view label) const override;
+  std::shared_ptr<Webview> webview(std::string_view label) const override;
+  std::shared_ptr<Window> focused_window() const override;
+  Result<std::shared_ptr<Window>> create_window(WindowSettings settings) override;
+  Result<void> emit_to(std::string_view target, std::string_view event,
+                       std::string payload_json) override;
+  Result<void> set_menu_bar(std::vector<MenuItem> menus) override;
+  std::vector<MenuItem> menu_bar() const override;
+  Result<void> set_submenu_items(std::string_view submenu_id, std::vector<MenuItem> items) override;
+  Result<void> set_menu_item_checked(std::string_view item_id, bool checked) override;
+  void open_file_dialog(const std::string& window_label, FileDialogOptions options,
+                        FileDialogCallback on_choice) override;
+  void save_file_dialog(const std::string& window_label, FileDialogOptions options,
+                        FileDialogCallback on_choice) override;
+  void add_window_listener(std::function<void(const WindowEvent&)> listener) override;
+  void add_menu_listener(std::function<void(const std::string& item_id)> listener) override;
+  void set_ipc_handler(IpcHandler handler) override;
+  void set_second_instance_handler(
+      std::function<void(std::vector<std::string> args, std::string cwd)> handler) override;
+  bool is_main_thread() const override;
+  void run_on_main(std::function<void()> work) override;
+  void post_to_main(std::function<void()> work) override;
+  TaskRuntime& tasks() override { return *tasks_; }
+  UserInput last_user_input() const override;
+
+  // ---- typed lookups
+  std::shared_ptr<InMemoryWindow> window_record(std::string_view label) const;
+  std::shared_ptr<InMemoryWebview> webview_record(std::string_view label) const;
+
+  // ---- the main loop
+  // Runs the work queued so far and what it queues in turn, until the queue
+  // is empty. Returns the number of jobs run.
+  std::size_t pump();
+  // Pumps until `done` holds or the time is up; true when it held.
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Pumps until no task runs and nothing is queued.
+  void settle(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // ---- IPC, as a page calls
+  PendingCall invoke(std::string_view webview_label, std::string name, std::string payload,
+                     InvokeOptions options = {});
+  // Invokes and pumps until the answer arrives.
+  CallOutcome call(std::string_view webview_label, std::string name, std::string payload = "{}",
+                   InvokeOptions options = {});
+  CallOutcome wait(const PendingCall& call,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // ---- events
+  std::vector<EmittedEvent> events() const;
+  std::vector<EmittedEvent> events_named(std::string_view event) const;
+  void clear_events();
+
+  // ---- user
+  // Moves the input focus to the window (nothing: no window has it).
+  void focus_window(std::optional<std::string> label);
+  void choose_menu_item(const std::string& item_id);
+  std::size_t pending_dialogs() const { return dialogs_.size(); }
+  const DialogRequest& next_dialog() const { return dialogs_.front(); }
+  void answer_next_dialog(std::optional<std::vector<std::string>> paths);
+  void start_second_instance(std::vector<std::string> args, std::string cwd);
+  // A key or pointer press in one of the shell's windows, now or at `at`.
+  void record_user_input();
+  void record_user_input_at(std::chrono::steady_clock::time_point at);
+
+ private:
+  friend class InMemoryWebview;
+  friend class InMemoryWindow;
+
+  template <typename F>
+  auto on_main(F&& work) -> decltype(work());
+  void notify_window(WindowEvent event);
+  bool label_taken(std::string_view label) const;
+  void register_webview(const std::shared_ptr<InMemoryWebview>& webview);
+  void unregister_webview(const std::string& label);
+  void forget_window(const std::string& label);
+  void set_focus(const std::string& label);
+
+  const std::thread::id main_thread_;
+
+  mutable std::mutex queue_mutex_;
+  std::condition_variable queue_changed_;
+  std::deque<std::function<void()>> queue_;
+
+  // Registry and records, also read by emit_to from workers.
+  mutable std::mutex registry_mutex_;
+  std::map<std::string, std::shared_ptr<InMemoryWindow>, std::less<>> windows_;
+  std::map<std::string, std::shared_ptr<InMemoryWebview>, std::less<>> webviews_;
+  std::vector<EmittedEvent> events_;
+  std::optional<std::string> focused_;
+  std::map<std::string, std::string, std::less<>> focused_child_;  // window -> webview
+  UserInput input_;
+
+  std::vector<MenuItem> menu_bar_;
+  std::deque<DialogRequest> dialogs_;
+  std::vector<std::function<void(const WindowEvent&)>> window_listeners_;
+  std::vector<std::function<void(const std::string&)>> menu_listeners_;
+  IpcHandler ipc_handler_;
+  std::function<void(std::vector<std::string>, std::string)> second_instance_handler_;
+
+  std::unique_ptr<TaskRuntime> tasks_;
+};
+
+}  // namespace zelo::shell::testing
