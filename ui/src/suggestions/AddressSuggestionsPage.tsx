@@ -1,0 +1,39 @@
+import { useState } from "react";
+import { invokeCommand, useBackendEvent } from "../bridge/backend";
+import { parsePopupState, toPopupState, type PopupState } from "./suggestions";
+
+/**
+ * The suggestions popup: shows the rows its owner window sends and reports a click. The owner
+ * keeps the keyboard focus and the selection; this page handles no keys.
+ */
+export function AddressSuggestionsPage() {
+  const [state, setState] = useState<PopupState>(() => parsePopupState(window.location.search));
+  useBackendEvent("browser://address-suggestions", (payload) => setState(toPopupState(payload)));
+
+  return (
+    <div className="address-popup" role="listbox" aria-label="Bookmarks and history suggestions">
+      {state.rows.map((row, index) => {
+        const active = index === state.selectedIndex;
+        return (
+          <button
+            key={`${index}:${row.url}`}
+            type="button"
+            role="option"
+            aria-selected={active}
+            className={active ? "address-suggestion is-active" : "address-suggestion"}
+            onClick={() => {
+              // The owner window reports failures; a click that finds no tab just does nothing.
+              invokeCommand("select_address_suggestion", { url: row.url }).catch(() => {});
+            }}
+          >
+            <span className="address-suggestion-copy">
+              <strong>{row.title}</strong>
+              <span>{row.url}</span>
+            </span>
+            <span className="address-suggestion-source">{row.source}</span>
+          </button>
+        );
+      })}
+    </div>
+  );
+}
