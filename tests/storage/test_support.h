@@ -13,8 +13,39 @@
 #include <string>
 
 #include "browser/database/connection.h"
+#include "records/bookmark.h"
 
 namespace zelo::testing_support {
+
+// A tree as readable text, one node per line, for comparisons that print well.
+inline std::string describe(const std::vector<records::BookmarkNode>& nodes) {
+  std::string out;
+  struct Frame {
+    const std::vector<records::BookmarkNode>* nodes;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{&nodes, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.nodes->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const auto& node = (*top.nodes)[top.next++];
+    out.append(2 * (stack.size() - 1), ' ');
+    if (const auto* folder = node.folder()) {
+      out += "folder " + folder->id + " [" + folder->title + "]\n";
+      stack.push_back({&folder->children, 0});
+    } else {
+      const auto* b = node.bookmark();
+      out += "bookmark " + b->id + " [" + b->title + "] " + b->url;
+      if (b->description) out += " desc=[" + *b->description + "]";
+      if (b->favicon) out += " icon=[" + *b->favicon + "]";
+      out += "\n";
+    }
+  }
+  return out;
+}
 
 class TempDir {
  public:

@@ -68,6 +68,8 @@ class Statement {
   Result<bool> step();
   // Steps until the statement is done, ignoring rows.
   Result<void> run();
+  // Makes the statement ready to run again with new values.
+  void reset();
 
   // Column readers with type checks (the access layer's own sentences).
   Result<std::string> text(int column) const;
