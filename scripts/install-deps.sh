@@ -11,7 +11,7 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libsqlite3-dev libicu-dev libbrotli-dev libcurl4-openssl-dev
   brotli
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang unzip
   # the web front end and its oracles
   nodejs npm chromium librust-url-dev webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus

@@ -18,7 +18,7 @@
 namespace zelo::testing_support {
 
 // A tree as readable text, one node per line, for comparisons that print well.
-inline std::string describe(const std::vector<records::BookmarkNode>& nodes) {
+inline std::string describe(const std::vector<records::BookmarkNode>& nodes, bool with_ids = true) {
   std::string out;
   struct Frame {
     const std::vector<records::BookmarkNode>* nodes;
@@ -34,11 +34,11 @@ inline std::string describe(const std::vector<records::BookmarkNode>& nodes) {
     const auto& node = (*top.nodes)[top.next++];
     out.append(2 * (stack.size() - 1), ' ');
     if (const auto* folder = node.folder()) {
-      out += "folder " + folder->id + " [" + folder->title + "]\n";
+      out += "folder " + (with_ids ? folder->id + " " : "") + "[" + folder->title + "]\n";
       stack.push_back({&folder->children, 0});
     } else {
       const auto* b = node.bookmark();
-      out += "bookmark " + b->id + " [" + b->title + "] " + b->url;
+      out += "bookmark " + (with_ids ? b->id + " " : "") + "[" + b->title + "] " + b->url;
       if (b->description) out += " desc=[" + *b->description + "]";
       if (b->favicon) out += " icon=[" + *b->favicon + "]";
       out += "\n";
