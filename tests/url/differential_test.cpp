@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,28 +74,56 @@ struct NodeDeviation {
   const char* href;
 };
 constexpr NodeDeviation kNodeDeviations[] = {
-    // In the no-scheme state, a base with an opaque path only admits input
-    // that begins with "#"; Node accepts any input containing a "#".
-    {"a#b?c", "sc:opaque?q", nullptr},
-    {"a#b?c", "about:blank", nullptr},
-    {"a#b?c", "blob:null/x", nullptr},
-    {"a#b?c", "data:,x", nullptr},
-    {"/\xC3\xA4?\xC3\xA4#\xC3\xA4", "sc:opaque?q", nullptr},
-    {"/\xC3\xA4?\xC3\xA4#\xC3\xA4", "about:blank", nullptr},
-    {"/\xC3\xA4?\xC3\xA4#\xC3\xA4", "blob:null/x", nullptr},
-    {"/\xC3\xA4?\xC3\xA4#\xC3\xA4", "data:,x", nullptr},
     // A final ".." segment leaves an empty segment behind ("/"), also when
     // the path was already empty; Node leaves the path empty.
     {"foo://host.test/..", nullptr, "foo://host.test/"},
     {"sc:/..", nullptr, "sc:/"},
     {"sc://a/..", nullptr, "sc://a/"},
     {"..", "foo:///p", "foo:///"},
+    {"wh:/..", nullptr, "wh:/"},
+    // Dot segments after a segment that begins with "." are still removed;
+    // Node keeps them.
+    {"http://h/x/.t/.", nullptr, "http://h/x/.t/"},
+    {"sc:/x/.t/./y", nullptr, "sc:/x/.t/y"},
+    {"http://h/x/.t/..", nullptr, "http://h/x/"},
+    // An empty reference or a fragment keeps the base's query even when it
+    // is empty; Node drops an empty query.
+    {"", "http://a/?", "http://a/?"},
+    {"#f", "http://a/?", "http://a/?#f"},
+    {"", "sc://h/?", "sc://h/?"},
+    {"#f", "sc://h/?", "sc://h/?#f"},
     // UTS #46 with CheckBidi: a label that starts left-to-right may not hold
     // an Arabic letter. Node skips the check.
     {"http://a\xD8\xA7.com/", nullptr, nullptr},
     // UTS #46: a punycode label that decodes to ASCII only is an error.
     {"http://xn--abc-.com/", nullptr, nullptr},
 };
+
+// In the no-scheme state, a base with an opaque path (sc:x, about:blank,
+// data:,x) only admits input that begins with "#"; anything else fails. Node
+// accepts any such input that contains a "#".
+bool node_resolves_against_opaque_base(const std::string& input, const std::string& base) {
+  const auto base_url = parse(base);
+  if (!base_url.ok() || !base_url->has_opaque_path()) return false;
+  std::string cleaned;
+  for (char c : input) {
+    if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+  }
+  const auto first = cleaned.find_first_not_of(std::string("\0", 1) +
+                                               "\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E"
+                                               "\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A"
+                                               "\x1B\x1C\x1D\x1E\x1F ");
+  if (first == std::string::npos || cleaned[first] == '#') return false;
+  // A scheme of its own makes the base irrelevant.
+  std::size_t end = first;
+  while (end < cleaned.size() && (std::isalnum(static_cast<unsigned char>(cleaned[end])) ||
+                                  cleaned[end] == '+' || cleaned[end] == '-' || cleaned[end] == '.')) {
+    ++end;
+  }
+  const bool has_scheme = end > first && std::isalpha(static_cast<unsigned char>(cleaned[first])) &&
+                          end < cleaned.size() && cleaned[end] == ':';
+  return !has_scheme && cleaned.find('#') != std::string::npos;
+}
 
 const NodeDeviation* find_deviation(const std::string& input, const std::string* base) {
   for (const auto& deviation : kNodeDeviations) {
@@ -131,6 +160,7 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
   int from_data = 0;
   int mismatches = 0;
   int standard_over_node = 0;
+  int opaque_base_cases = 0;
   std::vector<std::string> node_deviations;
   std::ostringstream report;
   std::string line;
@@ -154,7 +184,13 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
     const Result<Url> ours = has_base ? parse(input, base) : parse(input);
     const bool node_ok = parts[4] == "O";
     std::ostringstream problem;
-    if (const auto* deviation = find_deviation(input, has_base ? &base : nullptr)) {
+    if (node_ok && has_base && node_resolves_against_opaque_base(input, base)) {
+      if (++opaque_base_cases <= 5) {
+        std::cout << "Node deviates from the standard, we follow the standard: " << quoted(input)
+                  << " against " << quoted(base) << " gives failure\n";
+      }
+      if (ours.ok()) problem << "should fail, we parse it as " << quoted(ours->href());
+    } else if (const auto* deviation = find_deviation(input, has_base ? &base : nullptr)) {
       ++standard_over_node;
       std::cout << "Node deviates from the standard, we follow the standard: " << quoted(input)
                 << (has_base ? " against " + quoted(base) : "") << " gives "
@@ -189,6 +225,8 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
   std::cout << "Compared " << compared << " cases with Node (" << from_data
             << " from the web-platform-tests data, " << compared - from_data
             << " generated)\n";
+  std::cout << opaque_base_cases
+            << " cases where Node resolves a reference against a base with an opaque path\n";
   for (const auto& deviation : node_deviations) {
     std::cout << "Node differs from the data file's expectation: " << deviation << "\n";
   }

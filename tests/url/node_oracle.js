@@ -159,3 +159,52 @@ const typed = [
   '\u0020\u0009\u000a', 'http://a\u0627.com/', 'http://xn--abc-.com/', 'http://a/\ud83d\ude00', 'http://\ud800.com', 'http://a/\udfff', 'a\ud800b:c',
 ];
 for (const text of typed) emit('corpus', text, null);
+for (const text of ['http://h/x/.t/.', 'sc:/x/.t/./y', 'http://h/x/.t/..', 'wh:/..']) {
+  emit('corpus', text, null);
+}
+for (const base of ['http://a/?', 'sc://h/?']) {
+  emit('corpus', '', base);
+  emit('corpus', '#f', base);
+}
+
+// Random sequences of URL-ish tokens, the same every run (a fixed seed).
+let seed = 0x2545f491;
+const random = () => {
+  seed = (seed + 0x6d2b79f5) | 0;
+  let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+  t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+};
+const pick = (list) => list[Math.floor(random() * list.length)];
+const tokens = [
+  'http', 'https', 'file', 'ws', 'foo', 'sc', ':', ':', '/', '/', '//', '\\', '?', '#', '@', '.', '.',
+  '..', '%', '%2e', '%2E', '%41', '%zz', '%00', '[', ']', '::', ':1', '1', '0x', '0', '255', '256',
+  '08', 'a', 'B', 'ä', 'ß', '例', '💩', ' ', '\t', '\n', '|', 'C:', 'c|', 'localhost', 'xn--', '-',
+  '\u200d', '\u0000', '\u001f', '\u007f', '\u00a0', '\u3002', '\uff0e', '\u0301', '=', '&', '+',
+  "'", '"', '<', '>', '`', '{', '}', '^', '~', '!', '$', ';', ',', '*', '(', ')', 'ab', 'example',
+  'com', 'user', 'pass', '80', '443', '65535', '65536', '1.2.3.4', 'ffff', '::ffff:', 'xn--nxa',
+];
+const randomBases = [null, null, null, 'http://ex.com/a/b?c#d', 'file:///C:/x/y', 'foo://h/p/q',
+  'sc:opaque', 'file://host/share/d', 'https://u:p@h.test:8443/x/y/'];
+for (let i = 0; i < 6000; i++) {
+  const length = 1 + Math.floor(random() * 12);
+  let input = '';
+  for (let j = 0; j < length; j++) input += pick(tokens);
+  if (random() < 0.4) input = pick(['http://', 'https://', 'file:', 'foo://', 'sc:', '//']) + input;
+  emit('corpus', input, pick(randomBases));
+}
+
+// Extra inputs, one per file (a line feed separates input and base), such
+// as a fuzzer's corpus: ZELO_URL_EXTRA_INPUTS=<directory>.
+const extra = process.env.ZELO_URL_EXTRA_INPUTS;
+if (extra) {
+  for (const name of fs.readdirSync(extra).sort()) {
+    const text = fs.readFileSync(`${extra}/${name}`).toString('utf8');
+    const split = text.indexOf('\n');
+    emit('corpus', text, null);
+    if (split >= 0) {
+      const base = text.slice(split + 1);
+      if (nodeParse(base, null) !== null) emit('corpus', text.slice(0, split), base);
+    }
+  }
+}
