@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "browser/tabs/labels.h"
+#include "records/browser_tab_json.h"
 
 namespace zelo::browser {
 
@@ -150,6 +151,16 @@ std::optional<std::string> split_partner(const records::TabSplit& split, std::st
   if (tab_id == split.first_tab_id) return split.second_tab_id;
   if (tab_id == split.second_tab_id) return split.first_tab_id;
   return std::nullopt;
+}
+
+void emit_tabs_changed(shell::Application& app, std::span<const BrowserTab> tabs) {
+  for (const auto& window : app.windows()) {
+    const std::string& label = window->label();
+    if (!is_trusted_browser_label(label)) continue;
+    auto emitted = app.emit_to(label, kTabsChangedEvent,
+                               records::serialize_tabs_snapshot(window_tabs_snapshot(tabs, label)));
+    (void)emitted;  // a window that went away meanwhile misses nothing it could show
+  }
 }
 
 Result<records::ViewBounds> browser_bounds(const BrowserState& state, std::string_view window_label) {

@@ -69,6 +69,10 @@ std::optional<records::SessionTab> pop_recently_closed(std::vector<records::Sess
 
 std::optional<std::string> split_partner(const records::TabSplit& split, std::string_view tab_id);
 
+// Sends every browser window its own TabsSnapshot as "browser://tabs-changed".
+// The caller holds `tabs` and passes its content; failures are ignored.
+void emit_tabs_changed(shell::Application& app, std::span<const records::BrowserTab> tabs);
+
 // The window's tab area as its UI reported it, else the default area.
 Result<records::ViewBounds> browser_bounds(const BrowserState& state, std::string_view window_label);
 

@@ -1,0 +1,84 @@
+#pragma once
+
+// The one table of the application's commands: the 55 names the UI, the
+// address-suggestions popup and the website tabs may call, how each runs,
+// and the arm that takes its arguments out of the call and runs its body.
+//
+// A command whose body is not built has no arm: a call of it is not handled
+// and the caller gets "Command <name> not found". Giving a command its body
+// is one call of `CommandTable::add` in the area's register function, which
+// `build_command_table` (commands.cpp) calls.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "browser/tabs/browser_state.h"
+#include "json/arguments.h"
+#include "menu/tab_position_menu_state.h"
+#include "result.h"
+#include "shell/shell.h"
+
+namespace zelo::dispatch {
+
+// Where a command runs: at once on the event-loop thread where the call
+// arrives, or as a task of its own on the task run time.
+enum class RunMode { kAtOnce, kTask };
+
+struct CommandSpec {
+  std::string_view name;
+  RunMode mode;
+};
+
+inline constexpr std::size_t kCommandCount = 55;
+
+// The 55 commands.
+std::span<const CommandSpec> command_specs();
+// The command named exactly `name` (byte for byte, whole name), or null.
+// Allocates nothing.
+const CommandSpec* find_command(std::string_view name);
+
+// Everything a command body may take besides its JSON arguments.
+struct CommandContext {
+  shell::Application& app;
+  // The calling webview: its label, and the webview itself (null when it
+  // closed before the command ran).
+  std::string caller_label;
+  std::shared_ptr<shell::Webview> caller;
+  browser::BrowserState state;
+  menu::TabPositionMenuState tab_positions;
+
+  // The label of the calling webview's window ("" when it is gone).
+  std::string caller_window_label() const;
+};
+
+// An arm's answer: the JSON text of the result, or the error text (an
+// argument error or the body's sentence), sent to the caller unchanged.
+using CommandReply = Result<std::string>;
+
+// Reads the command's arguments in their order (the first failure is the
+// answer and the body does not run), runs the body, writes its result.
+using CommandArm = std::function<CommandReply(CommandContext&, const json::CommandArguments&)>;
+
+class CommandTable {
+ public:
+  // Gives one of the 55 commands its arm. A name outside the table or a
+  // second arm for one command is a programming error (std::logic_error).
+  void add(std::string_view name, CommandArm arm);
+  // The arm of the command, or null when it has none.
+  const CommandArm* arm(const CommandSpec& spec) const;
+
+ private:
+  std::array<CommandArm, kCommandCount> arms_;
+};
+
+// The JSON null reply of bodies without a result.
+inline constexpr std::string_view kNullReply = "null";
+
+// The table with every body built so far.
+CommandTable build_command_table();
+
+}  // namespace zelo::dispatch

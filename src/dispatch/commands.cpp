@@ -1,0 +1,12 @@
+#include "commands/core_commands.h"
+#include "dispatch/command_table.h"
+
+namespace zelo::dispatch {
+
+CommandTable build_command_table() {
+  CommandTable table;
+  commands::register_core_commands(table);
+  return table;
+}
+
+}  // namespace zelo::dispatch
