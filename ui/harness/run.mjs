@@ -1,5 +1,10 @@
 // Runs every scenario in harness/scenarios against the built page in Chromium.
-// Usage: node harness/run.mjs [name-filter]
+// Usage: node harness/run.mjs [name-filter]   (ZELO_UI_SKIP_BUILD=1 reuses the last build)
+//
+// A scenario file exports `scenarios`, an object from a scenario's name to an async function
+// that receives the harness ({ origin, openPage }, see harness.mjs). openPage(path, options)
+// gives { page, calls, emit, screenshot, problems, checkClean } for a fresh page with the
+// recording fake back end of fakeBackend.mjs; end each scenario with checkClean().
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
