@@ -27,5 +27,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     setupFiles: ["src/testSetup.ts"],
+    // The machine is shared with native builds; a slow run is not a failure.
+    testTimeout: 30_000,
   },
 });

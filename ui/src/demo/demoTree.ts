@@ -63,7 +63,7 @@ export function moveDemoNode(
 ): DemoNode[] {
   const dragged = findTreeEntry(tree, draggedId);
   const target = findTreeEntry(tree, targetId);
-  if (!dragged || !target || containsNode(dragged.node, targetId)) return [...tree];
+  if (!dragged || !target || containsNode(dragged.node, targetId)) return tree as DemoNode[];
 
   const rest = removeNode(tree, draggedId).nodes;
   if (dragged.parentId === target.parentId && requestedDepth === dragged.depth) {
@@ -83,6 +83,6 @@ export function moveDemoNode(
       break;
     }
   }
-  if (parentId === null) return [...tree];
+  if (parentId === null) return tree as DemoNode[];
   return placeInList(rest, parentId, targetId, dragged.node, after);
 }

@@ -135,10 +135,15 @@ describe("placeNode", () => {
     expect(shape(placeNode(flat, moving, target, 0, after as boolean).nodes)).toBe(expected);
   });
 
-  it("leaves the tree unchanged for a folder placed into its own descendant", () => {
+  it.each([
+    ["x", "a", 2, true],
+    ["x", "x", 0, true],
+    ["b", "gone", 0, true],
+    ["b", "x", 0, true],
+  ])("hands back the very tree when %s cannot move to %s", (moving, target, depth, after) => {
     const tree = [f("x", [f("y", [t("a")])]), t("b")];
-    const result = placeNode(tree, "x", "a", 2, true);
-    expect(shape(result.nodes)).toBe(shape(tree));
+    const result = placeNode(tree, moving, target, depth, after);
+    expect(result.nodes).toBe(tree);
     expect(result.parentId).toBeNull();
   });
 
@@ -186,6 +191,11 @@ describe("tabTreeReducer", () => {
     expect(shape(tabTreeReducer(tree, { type: "dropped", activeId: "b", overId: "x", zone: "inside", originDepth: 0, indentDelta: 0 }))).toBe(
       "x[a b] y[]",
     );
+  });
+
+  it("hands back the very tree for a drop that changes nothing", () => {
+    expect(tabTreeReducer(tree, { type: "dropped", activeId: "x", overId: "a", zone: "after", originDepth: 0, indentDelta: 20 })).toBe(tree);
+    expect(tabTreeReducer(tree, { type: "dropped", activeId: "y", overId: "b", zone: "after", originDepth: 0, indentDelta: 0 })).toBe(tree);
   });
 
   it("leaves the tree unchanged for a drop on a vanished row", () => {
@@ -285,6 +295,12 @@ describe("movePinnedTab", () => {
     [["a", "b", "c"], "b", "z", false, ["a", "b", "c"]],
   ])("%j moving %s to %s (after %s)", (pinned, moving, target, after, expected) => {
     expect(movePinnedTab(pinned, moving, target, after)).toEqual(expected);
+  });
+
+  it("hands back the very list when nothing moves", () => {
+    const pinned = ["a", "b"];
+    expect(movePinnedTab(pinned, "z", null, true)).toBe(pinned);
+    expect(movePinnedTab(pinned, "a", "gone", true)).toBe(pinned);
   });
 });
 

@@ -112,8 +112,13 @@ export function containsNode<N extends TreeNode>(node: N, id: string): boolean {
   return (childrenOf(node) ?? []).some((child) => containsNode(child, id));
 }
 
+/** Operations that change nothing hand back their very input, so callers can tell by identity. */
+function same<T>(list: readonly T[]): T[] {
+  return list as T[];
+}
+
 export function moveInList<T>(list: readonly T[], from: number, to: number): T[] {
-  if (from === to || from < 0 || to < 0 || from >= list.length || to >= list.length) return [...list];
+  if (from === to || from < 0 || to < 0 || from >= list.length || to >= list.length) return same(list);
   const moved = [...list];
   const [item] = moved.splice(from, 1);
   moved.splice(to, 0, item as T);
@@ -166,7 +171,7 @@ export function appendToFolder<N extends TreeNode>(
       return withChildren(current, walk(children));
     });
   const nodes = walk(tree);
-  return inserted ? { nodes, inserted } : { nodes: [...tree], inserted };
+  return inserted ? { nodes, inserted } : { nodes: same(tree), inserted };
 }
 
 export function appendToFolderAndOpen(
@@ -200,7 +205,7 @@ export function insertBeside<N extends TreeNode>(
     });
   };
   const nodes = walk(tree);
-  return inserted ? { nodes, inserted } : { nodes: [...tree], inserted };
+  return inserted ? { nodes, inserted } : { nodes: same(tree), inserted };
 }
 
 export function unwrapFolder<N extends TreeNode>(tree: readonly N[], folderId: string): { nodes: N[]; unwrapped: boolean } {
@@ -219,7 +224,7 @@ export function unwrapFolder<N extends TreeNode>(tree: readonly N[], folderId: s
     });
   };
   const nodes = walk(tree);
-  return unwrapped ? { nodes, unwrapped } : { nodes: [...tree], unwrapped };
+  return unwrapped ? { nodes, unwrapped } : { nodes: same(tree), unwrapped };
 }
 
 export function setFolderCollapsed(
@@ -279,7 +284,7 @@ export function placeNode<N extends TreeNode>(
 ): { nodes: N[]; parentId: string | null } {
   const moving = findTreeEntry(tree, movingId);
   const target = findTreeEntry(tree, targetId);
-  const unchanged = { nodes: [...tree], parentId: moving?.parentId ?? null };
+  const unchanged = { nodes: same(tree), parentId: moving?.parentId ?? null };
   if (!moving || !target || targetId === movingId || containsNode(moving.node, targetId)) return unchanged;
 
   const targetIsFolder = isFolderNode(target.node);
@@ -291,6 +296,7 @@ export function placeNode<N extends TreeNode>(
     const to = list.findIndex((node) => node.id === targetId);
     const destination = Math.min(Math.max(to + (after ? 1 : 0) - (from < to ? 1 : 0), 0), list.length - 1);
     const reordered = moveInList(list, from, destination);
+    if (reordered === list) return unchanged;
     const nodes =
       moving.parentId === null ? reordered : updateNode(tree, moving.parentId, (folder) => withChildren(folder, reordered));
     return { nodes, parentId: moving.parentId };
@@ -392,11 +398,11 @@ export function movePinnedTab(
   targetId: string | null,
   after: boolean,
 ): string[] {
-  if (!pinned.includes(movingId) || movingId === targetId) return [...pinned];
+  if (!pinned.includes(movingId) || movingId === targetId) return same(pinned);
   const rest = pinned.filter((id) => id !== movingId);
   if (targetId === null) return [...rest, movingId];
   const index = rest.indexOf(targetId);
-  if (index < 0) return [...pinned];
+  if (index < 0) return same(pinned);
   rest.splice(index + (after ? 1 : 0), 0, movingId);
   return rest;
 }
@@ -493,9 +499,9 @@ export function tabTreeReducer(tree: TabTreeNode[], action: TabTreeAction): TabT
         action.originDepth,
         action.indentDelta,
       );
-      return parentId !== null && findTreeNode(nodes, parentId)?.type === "folder"
-        ? setFolderCollapsed(nodes, parentId, () => false)
-        : nodes;
+      if (nodes === tree) return tree;
+      const parent = parentId === null ? undefined : findTreeNode(nodes, parentId);
+      return parent?.type === "folder" && parent.collapsed ? setFolderCollapsed(nodes, parent.id, () => false) : nodes;
     }
     case "moved":
       return moveTreeNode(tree, action);
