@@ -92,9 +92,14 @@ constexpr NodeDeviation kNodeDeviations[] = {
     {"#f", "http://a/?", "http://a/?#f"},
     {"", "sc://h/?", "sc://h/?"},
     {"#f", "sc://h/?", "sc://h/?#f"},
-    // UTS #46 with CheckBidi: a label that starts left-to-right may not hold
-    // an Arabic letter. Node skips the check.
+    // UTS #46 with CheckBidi (RFC 5893): a label that starts left-to-right
+    // may not hold an Arabic letter, and in a domain with right-to-left
+    // characters every label must begin with a letter (not a digit). Node
+    // skips these checks.
     {"http://a\xD8\xA7.com/", nullptr, nullptr},
+    {"http://a.\xD9\xA0\xD9\xA1/", nullptr, nullptr},
+    {"http://\xD9\xA0.a/", nullptr, nullptr},
+    {"http://1.\xD7\x90/", nullptr, nullptr},
     // UTS #46: a punycode label that decodes to ASCII only is an error.
     {"http://xn--abc-.com/", nullptr, nullptr},
 };

@@ -77,6 +77,10 @@ const hosts = [
   '[::ffff:192.168.0.1]', '[::ffff:c0a8:1]', '[1::2:0:0:3]', '[0:0:1:0:0:1:0:0]', '[1:0:0:2:0:0:0:3]',
   '[::1.2.3]', '[::1.2.3.4.5]', '[::01.2.3.4]', '[::1.2.3.256]', '[:1]', '[1:]', '[1:::2]', '[::1::]',
   '[fe80::1%25eth0]', '[FE80::ABCD]', '[12345::]', '[::1', '::1]', '[]', '[ ]', '[a]', '[::1]x',
+  '\u1e9e.de', '\u2260.com', 'a\u226eb.com', '\u{1FAE8}.com', '\u{31350}.com', '\u0b3c.com',
+  '\u00e0.\u05d0', '\u05d0.1', '\u3164.com', '\u115f.com',
+  '\ufe0f.com', 'a\ufe0f.com', '\u200c.com', 'a\u094d\u200cb.com', '\u0378.com', '\u{e0001}.com',
+  '\u{1F1E6}.com', '\u{1F600}\u200d.com', 'x\u00b7l.com', 'l\u00b7l.com', '\u0640.com', 'a\u180bb.com',
   '[1:2:3:4:5:6:1.2.3.4]', '[1:2:3:4:5:6:7:1.2.3.4]', '[::127.0.0.1]', '[0000:0000::0001]',
 ];
 const prefixes = [
@@ -156,7 +160,8 @@ const typed = [
   'ftp://x:21/', 'ftp://x:80/', 'http://x:443/', 'non-spec:/.//', 'non-spec:/..//', 'non-spec:/a/..//b',
   'web+demo:/.//not-a-host/', 'sc://ñ.test/', 'sc://%/', 'sc://@/', 'sc://te st/', 'sc://[v1.x]/',
   'HTTP://EXAMPLE.COM:080/', 'http://example.com:00000/', 'https://EXAMPLE.COM:0443', '\u0000',
-  '\u0020\u0009\u000a', 'http://a\u0627.com/', 'http://xn--abc-.com/', 'http://a/\ud83d\ude00', 'http://\ud800.com', 'http://a/\udfff', 'a\ud800b:c',
+  '\u0020\u0009\u000a', 'http://a\u0627.com/', 'http://xn--abc-.com/',
+  'http://a.\u0660\u0661/', 'http://\u0660.a/', 'http://1.\u05d0/', 'http://a/\ud83d\ude00', 'http://\ud800.com', 'http://a/\udfff', 'a\ud800b:c',
 ];
 for (const text of typed) emit('corpus', text, null);
 for (const text of ['http://h/x/.t/.', 'sc:/x/.t/./y', 'http://h/x/.t/..', 'wh:/..']) {
