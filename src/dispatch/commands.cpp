@@ -1,4 +1,5 @@
 #include "commands/core_commands.h"
+#include "commands/storage_commands.h"
 #include "dispatch/command_table.h"
 
 namespace zelo::dispatch {
@@ -6,6 +7,7 @@ namespace zelo::dispatch {
 CommandTable build_command_table() {
   CommandTable table;
   commands::register_core_commands(table);
+  commands::register_storage_commands(table);
   return table;
 }
 

@@ -1,0 +1,53 @@
+// The storage commands as the UI calls them: through the shell's IPC, the
+// capability table and the dispatcher's argument reading.
+
+#include <gtest/gtest.h>
+
+#include "../dispatch/browser_fixture.h"
+#include "browser/database/connection.h"
+#include "test_support.h"
+
+namespace zelo::commands {
+namespace {
+
+using zelo::testing::error;
+using zelo::testing::ok;
+
+class StorageDispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = database::open_browser_database(dir_ / "browser.sqlite");
+    ASSERT_TRUE(opened.ok());
+    **browser_.state.database->lock() = std::move(opened).value();
+  }
+  testing_support::TempDir dir_;
+  zelo::testing::BrowserFixture browser_;
+};
+
+TEST_F(StorageDispatchTest, ArgumentsAreReadBeforeTheBodyRuns) {
+  EXPECT_EQ(browser_.call("main", "search_history"),
+            error("invalid args `query` for command `search_history`: command search_history missing required key query"));
+  EXPECT_EQ(browser_.call("main", "save_bookmarks", R"({"bookmarks":{}})").ok, false);
+  EXPECT_EQ(browser_.call("main", "export_bookmarks_html", R"({"path":7})").ok, false);
+  EXPECT_EQ(browser_.call("main", "get_history"), ok("[]"));
+  EXPECT_EQ(browser_.call("main", "search_history", R"({"query":" "})"), ok("[]"));
+  EXPECT_EQ(browser_.call("main", "clear_history"), ok("null"));
+  EXPECT_EQ(browser_.call("main", "clear_browsing_data"), ok("null"));
+}
+
+TEST_F(StorageDispatchTest, BookmarksRoundTripThroughTheUi) {
+  const std::string tree =
+      R"([{"type":"folder","id":"f","title":"F","children":[{"type":"bookmark","id":"b","title":"B","url":"https://b/","description":""}]}])";
+  EXPECT_EQ(browser_.call("main", "load_bookmarks", R"({"legacyBookmarks":[]})"), ok("[]"));
+  EXPECT_EQ(browser_.call("main", "save_bookmarks", R"({"bookmarks":)" + tree + "}"), ok("null"));
+  EXPECT_EQ(browser_.call("main", "load_bookmarks", R"({"legacyBookmarks":[]})"), ok(tree));
+
+  auto file = (dir_ / "out.html").string();
+  EXPECT_EQ(browser_.call("main", "export_bookmarks_html", R"({"path":")" + file + R"("})"), ok("null"));
+  auto imported = browser_.call("main", "import_bookmarks_html", R"({"path":")" + file + R"("})");
+  ASSERT_TRUE(imported.ok) << imported.body;
+  EXPECT_NE(imported.body.find(R"("title":"Imported Bookmarks","children":[{"type":"folder")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelo::commands
