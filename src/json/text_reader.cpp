@@ -660,7 +660,7 @@ bool TextReader::finish() {
 }
 
 bool TextReader::skip_value() {
-  // Open brackets below the innermost one; the innermost is kept in `frame`.
+  // Open brackets below the innermost one, which is kept in `enclosing`.
   std::string stack;
   char enclosing = 0;
   for (;;) {

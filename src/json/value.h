@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -43,6 +44,17 @@ class Value {
   Value() = default;
   Value(std::nullptr_t) {}
   Value(bool flag) : data_(flag) {}
+  // An integer keeps its class: unsigned when not negative, else negative.
+  template <class Integer>
+    requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>)
+  Value(Integer number) {
+    if (number >= 0) {
+      data_ = static_cast<std::uint64_t>(number);
+    } else {
+      data_ = static_cast<std::int64_t>(number);
+    }
+  }
+  Value(double number) : data_(number) {}
   Value(std::string text) : data_(std::move(text)) {}
   Value(std::string_view text) : data_(std::string(text)) {}
   Value(const char* text) : data_(std::string(text)) {}

@@ -45,6 +45,15 @@ TEST(ValueTest, NumbersKeepTheirClass) {
   EXPECT_EQ(parsed("-9223372036854775808").as_negative(), INT64_MIN);
 }
 
+TEST(ValueTest, BuiltValuesKeepTheNumberClass) {
+  EXPECT_EQ(Value(5).kind(), Value::Kind::unsigned_integer);
+  EXPECT_EQ(Value(-5).as_negative(), -5);
+  EXPECT_EQ(Value(2.0).kind(), Value::Kind::floating);
+  EXPECT_EQ(Value(true).kind(), Value::Kind::boolean);
+  EXPECT_EQ(Value("x").as_string(), "x");
+  EXPECT_EQ(Value(Object{{"b", 1}, {"a", 2}, {"b", 3}}), parsed(R"({"a":2,"b":3})"));
+}
+
 TEST(ValueTest, ObjectsHoldEachKeyOnceInByteOrderAndTheLastWins) {
   Value value = parsed(R"({"b":1,"a":2,"B":0,"b":3})");
   ASSERT_TRUE(value.is_object());
