@@ -13,6 +13,7 @@ void write_launch_request_json(json::Writer& out, const LaunchRequest& request) 
 
 std::string serialize_launch_request(const std::optional<LaunchRequest>& request) {
   std::string text;
+  text.reserve(128);
   json::Writer out(text);
   if (request) {
     write_launch_request_json(out, *request);

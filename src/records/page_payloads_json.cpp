@@ -246,6 +246,7 @@ void write_external_browser_json(json::Writer& out, const ExternalBrowser& brows
 
 std::string serialize_external_browsers(const std::vector<ExternalBrowser>& browsers) {
   std::string text;
+  text.reserve(128);
   json::Writer out(text);
   out.begin_array();
   for (const ExternalBrowser& browser : browsers) write_external_browser_json(out, browser);

@@ -17,6 +17,7 @@ void write_tab_split_json(json::Writer& out, const TabSplit& split) {
 
 std::string serialize_tab_split(const std::optional<TabSplit>& split) {
   std::string text;
+  text.reserve(128);
   json::Writer out(text);
   if (split) {
     write_tab_split_json(out, *split);

@@ -96,6 +96,17 @@ TEST(StoredReadersTest, SessionDefaultsFormsAndUnknownKeys) {
   EXPECT_EQ(array_form->recently_closed, (std::vector<SessionTab>{{"tab-9", "u", "t", 0.5}}));
 }
 
+TEST(StoredReadersTest, AHundredMegabyteValueIsPassedOver) {
+  std::string text = R"({"ignored":")";
+  text.append(100'000'000, 'x');
+  text += R"(","version":1,)" + kRest + "}";
+  Result<PersistedSession> session = read_persisted_session(text);
+  EXPECT_TRUE(session.ok()) << session.message();
+  text.resize(text.size() / 2);
+  EXPECT_EQ(read_persisted_session(text).message(),
+            "EOF while parsing a string at line 1 column " + std::to_string(text.size()));
+}
+
 TEST(StoredReadersTest, IgnoredKeysMayNestBeyondTheBudget) {
   std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
   Result<PersistedSession> session =
