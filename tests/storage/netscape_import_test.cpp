@@ -171,6 +171,21 @@ TEST_F(ImportTest, IconsReplaceStoredRows) {
             "https://c/||-|-\n");
 }
 
+TEST_F(ImportTest, FailingIconRowKeepsEarlierRowsAndTheTree) {
+  REQUIRE_SQLITE3_SHELL();
+  ASSERT_TRUE(replace_bookmark_tree(db(), {Bookmark{"kept", "K", "https://k/", std::nullopt, std::nullopt}}).ok());
+  exec("CREATE TRIGGER refuse_c BEFORE INSERT ON favicons WHEN NEW.page_url = 'https://c/' "
+       "BEGIN SELECT RAISE(ABORT, 'icon refused'); END;");
+  auto tree = import("<A HREF=\"https://a/\" ICON=\"a.ico\">a</A><A HREF=\"https://b/\" ICON=\"b.ico\">b</A>"
+                     "<A HREF=\"https://c/\" ICON=\"c.ico\">c</A><A HREF=\"https://d/\" ICON=\"d.ico\">d</A>");
+  ASSERT_FALSE(tree.ok());
+  EXPECT_EQ(tree.message(), "icon refused");
+  EXPECT_FALSE(db().in_transaction());
+  EXPECT_EQ(shell("SELECT page_url, icon_url, updated_at FROM favicons ORDER BY page_url;"),
+            "https://a/|a.ico|0\nhttps://b/|b.ico|0\n");
+  EXPECT_EQ(shell("SELECT id FROM bookmarks;"), "kept\n");
+}
+
 TEST_F(ImportTest, DeepNestingIsRefusedBeforeAnythingIsStored) {
   REQUIRE_SQLITE3_SHELL();
   std::string deep;

@@ -352,9 +352,19 @@ Result<std::vector<BookmarkNode>> import_bookmarks_netscape(Connection& connecti
   imported.id = new_imported_node_id();
   imported.title = "Imported Bookmarks";
   imported.children = std::move(found).value();
-  if (auto stored = store_imported_favicons(connection, imported.children); !stored) {
-    return std::move(stored).error();
+  // The icon rows go in one transaction, which is committed also when a
+  // statement fails, so the rows written before the failure stay as they
+  // would one statement at a time; the file's thousands of icons then cost
+  // one disk flush instead of one each.
+  if (auto begun = connection.execute("BEGIN DEFERRED"); !begun) return std::move(begun).error();
+  auto stored = store_imported_favicons(connection, imported.children);
+  if (connection.in_transaction()) {
+    if (auto committed = connection.execute("COMMIT"); !committed) {
+      (void)connection.execute("ROLLBACK");
+      if (stored) return std::move(committed).error();
+    }
   }
+  if (!stored) return std::move(stored).error();
   tree->emplace_back(std::move(imported));
   if (auto replaced = replace_bookmark_tree(connection, *tree); !replaced) {
     return std::move(replaced).error();
