@@ -139,7 +139,8 @@ Result<CompiledFilterList> compile_filter_list(std::string_view text) {
     return Error("filter list exceeds " + std::to_string(kMaxFilterListBytes) + " bytes");
   }
   CompiledFilterList result;
-  RuleListBuilder builder;
+  // The rule text of a typical list is a little more than twice its size.
+  RuleListBuilder builder(text.size() * 5 / 2);
   std::vector<AcceptedLine> accepted;
   // The first line on which each accepted text that gave no rule stands: a
   // repeated line is reported with the number of its first occurrence. (The
@@ -174,7 +175,7 @@ Result<CompiledFilterList> compile_filter_list(std::string_view text) {
           {std::string(line.text), reason::kNotConverted, first_line.at(line.text)});
     }
   }
-  result.rules_json = write_rules_json(std::move(builder).finish());
+  result.rules_json = std::move(builder).finish();
   return result;
 }
 

@@ -7,9 +7,22 @@
 namespace zelo::content_rules {
 namespace {
 
+bool has_punycode_label(std::string_view host) {
+  for (size_t start = 0; start < host.size();) {
+    if (host.substr(start, 4) == "xn--") return true;
+    const size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return false;
+}
+
 // UTS #46 to-ASCII as URL hosts use it: non-transitional, bidi and joiner
-// checks on, no hyphen or DNS-length checks.
+// checks on, no hyphen or DNS-length checks. A host of lower-case LDH labels
+// none of which is Punycode maps to itself (without an "xn--" label it cannot
+// be a bidi domain name either), so only hosts with such labels need ICU.
 std::optional<std::string> host_to_ascii(std::string_view host) {
+  if (!has_punycode_label(host)) return std::string(host);
   // A UTS #46 object is immutable and may be shared between threads.
   static const std::unique_ptr<UIDNA, decltype(&uidna_close)> idna = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -74,10 +87,10 @@ std::string host_url_filter(std::string_view host) {
   return filter;
 }
 
-bool RuleListBuilder::add(const NetworkFilter& filter) {
-  if (filter.has_resource_option && filter.resource_types.empty() && filter.other) return false;
+std::vector<ContentBlockingRule> RuleListBuilder::convert(const NetworkFilter& filter) {
+  if (filter.has_resource_option && filter.resource_types.empty() && filter.other) return {};
   const std::optional<std::string> host = host_to_ascii(filter.host);
-  if (!host) return false;
+  if (!host) return {};
 
   ContentBlockingRule rule;
   rule.action.type = filter.exception ? ContentBlockingActionType::IgnorePreviousRules
@@ -86,32 +99,39 @@ bool RuleListBuilder::add(const NetworkFilter& filter) {
   if (filter.party) rule.trigger.load_type = {*filter.party};
   if (filter.has_resource_option) rule.trigger.resource_type = filter.resource_types;
 
-  auto& target = filter.exception ? exceptions_ : blocking_;
   const bool split = !filter.party &&
                      filter.resource_types.contains(ContentBlockingResourceType::Document) &&
                      filter.resource_types.size() > 1;
-  if (!split) {
-    target.push_back(std::move(rule));
-    return true;
-  }
+  if (!split) return {std::move(rule)};
   ContentBlockingRule documents = rule;
   rule.trigger.resource_type->erase(ContentBlockingResourceType::Document);
   ResourceTypeSet document_only;
   document_only.insert(ContentBlockingResourceType::Document);
   documents.trigger.resource_type = document_only;
   documents.trigger.load_type = {ContentBlockingLoadType::ThirdParty};
-  target.push_back(std::move(rule));
-  target.push_back(std::move(documents));
-  return true;
+  return {std::move(rule), std::move(documents)};
 }
 
-std::vector<ContentBlockingRule> RuleListBuilder::finish() && {
-  std::vector<ContentBlockingRule> rules = std::move(blocking_);
-  const bool any = !rules.empty() || !exceptions_.empty();
-  rules.insert(rules.end(), std::make_move_iterator(exceptions_.begin()),
-               std::make_move_iterator(exceptions_.end()));
-  if (any) rules.push_back(first_party_document_rule());
-  return rules;
+RuleListBuilder::RuleListBuilder(size_t expected_bytes) : json_("[") {
+  json_.reserve(expected_bytes);
+}
+
+bool RuleListBuilder::add(const NetworkFilter& filter) {
+  const std::vector<ContentBlockingRule> rules = convert(filter);
+  std::string& list = filter.exception ? exceptions_json_ : json_;
+  for (const ContentBlockingRule& rule : rules) {
+    append_rule_json(list, rule);
+    list += ',';
+  }
+  return !rules.empty();
+}
+
+std::string RuleListBuilder::finish() && {
+  if (json_.size() == 1 && exceptions_json_.empty()) return "[]";
+  json_ += exceptions_json_;
+  append_rule_json(json_, first_party_document_rule());
+  json_ += ']';
+  return std::move(json_);
 }
 
 }  // namespace zelo::content_rules

@@ -56,7 +56,9 @@ void write_texts(std::string& out, const char* key, const std::vector<std::strin
   out += ']';
 }
 
-void write_rule(std::string& out, const ContentBlockingRule& rule) {
+}  // namespace
+
+void append_rule_json(std::string& out, const ContentBlockingRule& rule) {
   out += "{\"action\":{";
   write_key(out, "type");
   write_string(out, to_text(rule.action.type));
@@ -104,8 +106,6 @@ void write_rule(std::string& out, const ContentBlockingRule& rule) {
   out += "}}";
 }
 
-}  // namespace
-
 const char* to_text(ContentBlockingActionType type) {
   switch (type) {
     case ContentBlockingActionType::Block: return "block";
@@ -138,16 +138,6 @@ const char* to_text(ContentBlockingLoadType type) {
     case ContentBlockingLoadType::ThirdParty: return "third-party";
   }
   return "";
-}
-
-std::string write_rules_json(const std::vector<ContentBlockingRule>& rules) {
-  std::string out = "[";
-  for (size_t i = 0; i < rules.size(); ++i) {
-    if (i > 0) out += ',';
-    write_rule(out, rules[i]);
-  }
-  out += ']';
-  return out;
 }
 
 }  // namespace zelo::content_rules

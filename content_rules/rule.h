@@ -86,8 +86,10 @@ const char* to_text(ContentBlockingActionType type);
 const char* to_text(ContentBlockingResourceType type);
 const char* to_text(ContentBlockingLoadType type);
 
-// The list as one compact JSON array; members in declaration order, absent
-// fields left out. Writing into memory cannot fail.
-std::string write_rules_json(const std::vector<ContentBlockingRule>& rules);
+// Appends one rule as a compact JSON object: members in declaration order,
+// absent fields left out, "resource-type" values in declaration order. A list
+// of rules is written as "[", the rules separated by ",", then "]". Writing
+// into memory cannot fail.
+void append_rule_json(std::string& out, const ContentBlockingRule& rule);
 
 }  // namespace zelo::content_rules
