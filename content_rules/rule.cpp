@@ -1,5 +1,7 @@
 #include "content_rules/rule.h"
 
+#include "json/writer.h"
+
 namespace zelo::content_rules {
 namespace {
 
@@ -17,33 +19,7 @@ void write_key(std::string& out, const char* key) {
   out += "\":";
 }
 
-// Standard JSON escaping: quotation mark, backslash and control characters;
-// everything else, the slash and non-ASCII text included, is copied.
-void write_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+void write_string(std::string& out, std::string_view text) { json::append_string(out, text); }
 
 void write_texts(std::string& out, const char* key, const std::vector<std::string>& texts) {
   out += ',';
