@@ -16,6 +16,8 @@ packages=(
   nodejs npm chromium librust-url-dev webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus
   xvfb xauth dbus
+  # the end-to-end test: window dumps of the virtual display, and its driver
+  x11-apps python3
 )
 
 missing=()

@@ -1,6 +1,6 @@
-#include <cstdio>
+#include "app/run.h"
 
-int main() {
-  std::fputs("zelo: the browser window is not built yet\n", stderr);
-  return 1;
+int main(int argc, char** argv) {
+  zelo::app::run(argc, argv);
+  return 0;
 }

@@ -1,0 +1,221 @@
+#pragma once
+
+// Pieces of the GTK shell shared by its source files.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/app_context.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/main_loop.h"
+#include "shell/shell.h"
+
+namespace zelo::shell::gtk {
+
+class GtkWindowImpl;
+class GtkWebviewImpl;
+
+// The name of the script-message handler that carries command calls.
+inline constexpr const char* kMessageHandlerName = "zelo";
+// The script world of scripts that must not share globals with the page.
+inline constexpr const char* kIsolatedWorldName = "zelo-isolated";
+// The internal event by which a UI page learns that its window moved or was resized.
+inline constexpr std::string_view kWindowGeometryEvent = "zelo-shell://window-moved-or-resized";
+
+struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
+  MainLoopHandoff main;
+  TaskRuntime tasks;
+
+  // Readable from every thread.
+  mutable std::mutex mutex;
+  std::map<std::string, std::shared_ptr<GtkWindowImpl>, std::less<>> windows;
+  std::map<std::string, std::shared_ptr<GtkWebviewImpl>, std::less<>> webviews;
+  std::vector<std::function<void(const WindowEvent&)>> window_listeners;
+  std::vector<std::function<void(const std::string&)>> menu_listeners;
+  IpcHandler ipc_handler;
+  std::function<void(std::vector<std::string>, std::string)> second_instance_handler;
+  std::vector<MenuItem> menu_model;
+  std::atomic<std::uint64_t> input_count{0};
+  std::atomic<std::int64_t> input_at{0};  // steady_clock ticks of the last input
+
+  // Main thread only.
+  GtkApplication* application = nullptr;
+  const config::ApplicationContext* context = nullptr;
+  WebKitNetworkSession* session = nullptr;
+  WebKitNetworkSession* private_session = nullptr;
+  GMenu* menubar = nullptr;
+  std::vector<std::string> menu_actions;  // actions made for the current menu bar
+  std::function<Result<void>()> setup;
+  std::optional<Error> setup_error;
+  bool started = false;
+
+  void note_user_input();
+  void notify_window_event(WindowEvent event);
+  void notify_menu(const std::string& id);
+  std::shared_ptr<GtkWebviewImpl> find_webview(std::string_view label) const;
+  std::shared_ptr<GtkWindowImpl> find_window(std::string_view label) const;
+  // Registers a webview under its label; false when the label is taken.
+  bool register_webview(const std::shared_ptr<GtkWebviewImpl>& view);
+  void unregister_webview(const std::string& label, const GtkWebviewImpl* view);
+
+  Result<std::shared_ptr<GtkWindowImpl>> make_window(const WindowSettings& settings,
+                                                     double min_width, double min_height);
+  void rebuild_menu_bar();
+};
+
+// A webview: the UI webview of a window, or a child webview above it.
+class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this<GtkWebviewImpl> {
+ public:
+  GtkWebviewImpl(std::weak_ptr<GtkShell::State> shell, std::string label, std::string window_label,
+                 bool ui, bool is_private);
+  ~GtkWebviewImpl() override;
+
+  // Main thread: makes the engine's webview with its content manager,
+  // message handler and document-start scripts.
+  void build(GtkShell::State& shell, const std::vector<DocumentStartScript>& scripts,
+             WebviewHooks hooks);
+  GtkWidget* widget() const { return GTK_WIDGET(view_); }
+  WebKitWebView* view() const { return view_; }
+  bool is_ui() const { return ui_; }
+  void set_overlay(GtkOverlay* overlay) { overlay_ = overlay; }
+  // Main thread: the rectangle the overlay gives this child.
+  GdkRectangle allocation() const;
+  // Main thread: the window went away with this webview.
+  void detach();
+  // Main thread: delivers an event to the page.
+  void deliver_event(const std::string& event, const std::string& payload_json);
+
+  const std::string& label() const override { return label_; }
+  std::string window_label() const override { return window_label_; }
+  bool is_private() const override { return private_; }
+  std::string url() const override;
+
+  Result<void> set_bounds(const LogicalRect& bounds) override;
+  LogicalRect bounds() const override;
+  Result<void> set_visible(bool visible) override;
+  bool is_visible() const override;
+  Result<void> set_zoom(double factor) override;
+  double zoom() const override;
+  Result<void> focus() override;
+  Result<void> navigate(const std::string& url) override;
+  Result<void> reload() override;
+  Result<void> go_back() override;
+  Result<void> go_forward() override;
+  Result<void> stop_loading() override;
+  Result<void> evaluate_script(const std::string& source, ScriptWorld world) override;
+  void evaluate_script_with_result(const std::string& source, ScriptWorld world,
+                                   ScriptResultCallback on_result) override;
+  bool is_devtools_open() const override;
+  Result<void> open_devtools() override;
+  Result<void> close_devtools() override;
+  void clear_browsing_data(std::function<void(Result<void>)> on_done) override;
+  Result<void> close() override;
+
+  // Engine signals (main thread).
+  void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void on_load_changed(WebKitLoadEvent event);
+  void on_uri_changed();
+  void on_title_changed();
+  void on_download_started(WebKitDownload* download);
+  // Asks the download hook; false (refuse) when there is none.
+  bool download_hook(DownloadEvent& event);
+
+ private:
+  // Runs `work` on the main thread while the engine's webview exists.
+  Result<void> with_view(const std::function<Result<void>(WebKitWebView*)>& work);
+
+  std::weak_ptr<GtkShell::State> shell_;
+  const std::string label_;
+  const std::string window_label_;
+  const bool ui_;
+  const bool private_;
+  std::string secret_;
+  WebviewHooks hooks_;
+
+  // Main thread only.
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  GtkOverlay* overlay_ = nullptr;
+
+  mutable std::mutex mutex_;
+  std::string committed_url_;
+  LogicalRect bounds_;
+  bool visible_ = true;
+  double zoom_ = 1.0;
+  bool devtools_open_ = false;
+  bool closed_ = false;
+};
+
+class GtkWindowImpl final : public Window, public std::enable_shared_from_this<GtkWindowImpl> {
+ public:
+  GtkWindowImpl(std::weak_ptr<GtkShell::State> shell, std::string label, std::string title);
+
+  // Main thread: makes the native window with its UI webview showing `page`.
+  Result<void> build(GtkShell::State& shell, const std::string& page, double width,
+                     double height, double min_width, double min_height, bool focus);
+  GtkWindow* native() const { return window_; }
+  bool destroyed() const { return destroyed_.load(); }
+  void on_active_changed();
+  void on_destroyed();
+  void on_size_changed();
+  void remove_child(const GtkWebviewImpl* view);
+
+  const std::string& label() const override { return label_; }
+  std::string title() const override;
+  Result<void> set_title(const std::string& title) override;
+  bool is_focused() const override { return active_.load(); }
+  Result<void> focus() override;
+  Result<void> close() override;
+  std::shared_ptr<Webview> ui_webview() const override { return ui_; }
+  std::vector<std::shared_ptr<Webview>> child_webviews() const override;
+  Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) override;
+  void popup_menu(std::vector<PopupMenuItem> items, double x, double y,
+                  std::function<void(std::optional<std::string>)> on_choice) override;
+
+ private:
+  std::weak_ptr<GtkShell::State> shell_;
+  const std::string label_;
+  std::shared_ptr<GtkWebviewImpl> ui_;
+
+  // Main thread only.
+  GtkWindow* window_ = nullptr;
+  GtkOverlay* overlay_ = nullptr;
+
+  mutable std::mutex mutex_;
+  std::string title_;
+  std::vector<std::shared_ptr<GtkWebviewImpl>> children_;
+  std::atomic<bool> active_{false};
+  std::atomic<bool> destroyed_{false};
+};
+
+// Error of a call that came after the window or webview went away.
+Error gone_error(std::string_view what, std::string_view label);
+// Error of a call that came after the event loop ended.
+Error closing_error();
+
+// Runs `work` on the main thread of `shell` and answers its result, or the
+// closing error when the loop has ended.
+Result<void> on_main(const std::weak_ptr<GtkShell::State>& shell,
+                     const std::function<Result<void>()>& work);
+
+// A GTK accelerator ("<Control><Shift>n") for a menu accelerator text
+// ("CmdOrCtrl+Shift+N"), or "" when it names no key GTK knows.
+std::string gtk_accelerator(std::string_view accelerator);
+
+// A menu item's text as GTK shows it literally (underscores are doubled, as
+// GTK reads a single one as the mark of the access key).
+std::string menu_label(std::string_view text);
+
+// Makes sure the text is valid UTF-8 (invalid bytes become U+FFFD).
+std::string valid_utf8(std::string text);
+
+}  // namespace zelo::shell::gtk

@@ -1,0 +1,750 @@
+// The GTK application: start-up on the session bus (single instance), the
+// application's own content under its custom URI scheme, the menu bar,
+// native dialogs, events to labels and the hand-off to the main loop.
+
+#include "shell/gtk/gtk_shell.h"
+
+#include <libsoup/soup.h>
+
+#include <cctype>
+
+#include "config/asset_server.h"
+#include "shell/gtk/gtk_internal.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+constexpr const char* kAppScheme = "zelo";
+
+void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<GtkShell::State*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  config::AssetResponse answer;
+  answer.status = 404;
+  if (state->context != nullptr && uri != nullptr && is_app_content_url(uri)) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    answer = config::serve_asset(state->context->assets, path != nullptr ? path : "/",
+                                 state->context->content_security_policy);
+  }
+  if (answer.status != 200) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const auto size = static_cast<gint64>(answer.body.size());
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             +[](gpointer data) { delete static_cast<std::string*>(data); },
+                                             body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+  if (!answer.content_security_policy.empty()) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                answer.content_security_policy.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// The webview that has the keyboard focus in the active window.
+WebKitWebView* focused_webview(GtkApplication* application) {
+  GtkWindow* window = gtk_application_get_active_window(application);
+  if (window == nullptr) return nullptr;
+  for (GtkWidget* widget = gtk_window_get_focus(window); widget != nullptr;
+       widget = gtk_widget_get_parent(widget)) {
+    if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+  }
+  return nullptr;
+}
+
+struct EditAction {
+  MenuItem::Kind kind;
+  const char* action;
+  const char* command;  // WebKit editing command; nullptr: quit
+  const char* text;
+  const char* accel;  // shown only: the webviews handle these keys themselves
+};
+
+constexpr EditAction kEditActions[] = {
+    {MenuItem::Kind::kUndo, "edit-undo", WEBKIT_EDITING_COMMAND_UNDO, "Undo", "<Control>z"},
+    {MenuItem::Kind::kRedo, "edit-redo", WEBKIT_EDITING_COMMAND_REDO, "Redo", "<Control><Shift>z"},
+    {MenuItem::Kind::kCut, "edit-cut", WEBKIT_EDITING_COMMAND_CUT, "Cut", "<Control>x"},
+    {MenuItem::Kind::kCopy, "edit-copy", WEBKIT_EDITING_COMMAND_COPY, "Copy", "<Control>c"},
+    {MenuItem::Kind::kPaste, "edit-paste", WEBKIT_EDITING_COMMAND_PASTE, "Paste", "<Control>v"},
+    {MenuItem::Kind::kSelectAll, "edit-select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL,
+     "Select All", "<Control>a"},
+    {MenuItem::Kind::kQuit, "quit", nullptr, "Quit", "<Control>q"},
+};
+
+void add_application_actions(GtkShell::State* state) {
+  GSimpleAction* item = g_simple_action_new("menu-item", G_VARIANT_TYPE_STRING);
+  g_signal_connect(item, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
+                     static_cast<GtkShell::State*>(data)->notify_menu(
+                         g_variant_get_string(parameter, nullptr));
+                   }),
+                   state);
+  g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(item));
+  g_object_unref(item);
+
+  for (const EditAction& edit : kEditActions) {
+    GSimpleAction* action = g_simple_action_new(edit.action, nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
+                       auto* state = static_cast<GtkShell::State*>(data);
+                       const char* name = g_action_get_name(G_ACTION(action));
+                       for (const EditAction& edit : kEditActions) {
+                         if (std::string_view(edit.action) != name) continue;
+                         if (edit.command == nullptr) {
+                           g_application_quit(G_APPLICATION(state->application));
+                         } else if (WebKitWebView* view = focused_webview(state->application)) {
+                           webkit_web_view_execute_editing_command(view, edit.command);
+                         }
+                       }
+                     }),
+                     state);
+    g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(action));
+    g_object_unref(action);
+  }
+}
+
+void on_startup(GApplication*, gpointer data) {
+  auto* state = static_cast<GtkShell::State*>(data);
+  WebKitWebContext* web_context = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_app_scheme_request, state,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+
+  const std::string data_dir = application_data_directory(state->context->identifier);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), state->context->identifier.c_str(), nullptr);
+  gchar* web_data = g_build_filename(data_dir.c_str(), "webkit", nullptr);
+  state->session = webkit_network_session_new(web_data, cache_dir);
+  g_free(web_data);
+  g_free(cache_dir);
+  state->private_session = webkit_network_session_new_ephemeral();
+  for (WebKitNetworkSession* session : {state->session, state->private_session}) {
+    g_signal_connect(session, "download-started",
+                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+                       auto* state = static_cast<GtkShell::State*>(data);
+                       WebKitWebView* view = webkit_download_get_web_view(download);
+                       std::shared_ptr<GtkWebviewImpl> owner;
+                       {
+                         std::lock_guard lock(state->mutex);
+                         for (const auto& [label, webview] : state->webviews) {
+                           if (webview->view() == view) owner = webview;
+                         }
+                       }
+                       if (owner && !owner->is_ui()) {
+                         owner->on_download_started(download);
+                       } else {
+                         webkit_download_cancel(download);
+                       }
+                     }),
+                     state);
+  }
+
+  state->menubar = g_menu_new();
+  gtk_application_set_menubar(state->application, G_MENU_MODEL(state->menubar));
+  add_application_actions(state);
+  state->rebuild_menu_bar();
+}
+
+int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
+                    gpointer data) {
+  auto* state = static_cast<GtkShell::State*>(data);
+  if (g_application_command_line_get_is_remote(command_line)) {
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    g_strfreev(argv);
+    const gchar* cwd = g_application_command_line_get_cwd(command_line);
+    std::function<void(std::vector<std::string>, std::string)> handler;
+    {
+      std::lock_guard lock(state->mutex);
+      handler = state->second_instance_handler;
+    }
+    if (handler) handler(std::move(args), cwd != nullptr ? cwd : "");
+    return 0;
+  }
+  if (state->started) return 0;
+  state->started = true;
+  for (const config::WindowConfig& window : state->context->windows) {
+    if (!window.create_at_start) continue;
+    WindowSettings settings{window.label, window.title, window.page, window.width, window.height,
+                            true};
+    auto made = state->make_window(settings, window.min_width, window.min_height);
+    if (!made) {
+      state->setup_error = Error(made.message());
+      g_application_quit(application);
+      return 1;
+    }
+  }
+  if (state->setup) {
+    Result<void> done = state->setup();
+    if (!done) {
+      state->setup_error = Error("error encountered during setup hook: " + done.message());
+      g_application_quit(application);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void append_menu_items(GtkShell::State* state, GMenu* menu, const std::vector<MenuItem>& items) {
+  GMenu* section = g_menu_new();
+  auto flush = [&] {
+    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
+      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    }
+    g_object_unref(section);
+    section = g_menu_new();
+  };
+  for (const MenuItem& item : items) {
+    switch (item.kind) {
+      case MenuItem::Kind::kSeparator:
+        flush();
+        break;
+      case MenuItem::Kind::kSubmenu: {
+        GMenu* submenu = g_menu_new();
+        append_menu_items(state, submenu, item.children);
+        GMenuItem* entry = g_menu_item_new_submenu(menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
+        g_object_unref(submenu);
+        g_menu_append_item(section, entry);
+        g_object_unref(entry);
+        break;
+      }
+      case MenuItem::Kind::kItem:
+      case MenuItem::Kind::kCheck: {
+        GMenuItem* entry = g_menu_item_new(menu_label(item.text).c_str(), nullptr);
+        std::string detailed;
+        if (!item.enabled) {
+          g_menu_item_set_action_and_target_value(entry, "app.menu-disabled", nullptr);
+        } else if (item.kind == MenuItem::Kind::kItem) {
+          g_menu_item_set_action_and_target_value(entry, "app.menu-item",
+                                                  g_variant_new_string(item.id.c_str()));
+          gchar* name = g_action_print_detailed_name("app.menu-item", g_variant_new_string(item.id.c_str()));
+          detailed = name;
+          g_free(name);
+        } else {
+          const std::string action = "menu-check-" + std::to_string(state->menu_actions.size());
+          GSimpleAction* check =
+              g_simple_action_new_stateful(action.c_str(), nullptr, g_variant_new_boolean(item.checked));
+          auto* id = new std::string(item.id);
+          g_signal_connect_data(
+              check, "activate", G_CALLBACK(+[](GSimpleAction* check, GVariant*, gpointer data) {
+                GVariant* state_now = g_action_get_state(G_ACTION(check));
+                const bool checked = !g_variant_get_boolean(state_now);
+                g_variant_unref(state_now);
+                g_simple_action_set_state(check, g_variant_new_boolean(checked));
+                auto* id = static_cast<std::string*>(data);
+                auto* state = static_cast<GtkShell::State*>(g_object_get_data(G_OBJECT(check), "zelo-shell"));
+                state->notify_menu(*id);
+              }),
+              id, +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
+              G_CONNECT_DEFAULT);
+          g_object_set_data(G_OBJECT(check), "zelo-shell", state);
+          g_object_set_data_full(G_OBJECT(check), "zelo-item", g_strdup(item.id.c_str()), g_free);
+          g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(check));
+          g_object_unref(check);
+          state->menu_actions.push_back(action);
+          detailed = "app." + action;
+          g_menu_item_set_detailed_action(entry, detailed.c_str());
+        }
+        if (const std::string accel = gtk_accelerator(item.accelerator); !accel.empty()) {
+          if (!detailed.empty()) {
+            const char* accels[] = {accel.c_str(), nullptr};
+            gtk_application_set_accels_for_action(state->application, detailed.c_str(), accels);
+            state->menu_actions.push_back("accel:" + detailed);
+          } else {
+            g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
+          }
+        }
+        g_menu_append_item(section, entry);
+        g_object_unref(entry);
+        break;
+      }
+      default:
+        for (const EditAction& edit : kEditActions) {
+          if (edit.kind != item.kind) continue;
+          GMenuItem* entry = g_menu_item_new(
+              menu_label(item.text.empty() ? edit.text : item.text).c_str(),
+              (std::string("app.") + edit.action).c_str());
+          g_menu_item_set_attribute(entry, "accel", "s", edit.accel);
+          g_menu_append_item(section, entry);
+          g_object_unref(entry);
+        }
+        break;
+    }
+  }
+  flush();
+  g_object_unref(section);
+}
+
+MenuItem* find_menu_item(std::vector<MenuItem>& items, std::string_view id) {
+  for (MenuItem& item : items) {
+    if (item.kind != MenuItem::Kind::kSeparator && item.id == id) return &item;
+    if (MenuItem* found = find_menu_item(item.children, id)) return found;
+  }
+  return nullptr;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& filter : filters) {
+    GtkFileFilter* native = gtk_file_filter_new();
+    gtk_file_filter_set_name(native, valid_utf8(filter.name).c_str());
+    for (const std::string& extension : filter.extensions) {
+      if (extension == "*") {
+        gtk_file_filter_add_pattern(native, "*");
+      } else {
+        gtk_file_filter_add_suffix(native, extension.c_str());
+      }
+    }
+    gtk_file_chooser_add_filter(chooser, native);
+    g_object_unref(native);
+  }
+}
+
+void show_file_dialog(GtkShell::State& state, const std::string& window_label,
+                      FileDialogOptions options, FileDialogCallback on_choice, bool save) {
+  GtkWindow* parent = nullptr;
+  if (auto window = state.find_window(window_label)) parent = window->native();
+  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string title = options.title.empty() ? (save ? "Save File" : "Open File") : options.title;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(valid_utf8(title).c_str(), parent,
+                                                             action, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (!save) gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+  add_filters(chooser, options.filters);
+  if (!options.default_path.empty()) {
+    GFile* file = g_file_new_for_path(options.default_path.c_str());
+    const bool is_dir = g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
+    if (is_dir) {
+      gtk_file_chooser_set_current_folder(chooser, file, nullptr);
+    } else if (save) {
+      if (GFile* folder = g_file_get_parent(file); folder != nullptr && g_path_is_absolute(options.default_path.c_str())) {
+        gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
+        g_object_unref(folder);
+      } else if (folder != nullptr) {
+        g_object_unref(folder);
+      }
+      gchar* name = g_path_get_basename(options.default_path.c_str());
+      gtk_file_chooser_set_current_name(chooser, name);
+      g_free(name);
+    } else {
+      gtk_file_chooser_set_file(chooser, file, nullptr);
+    }
+    g_object_unref(file);
+  }
+  auto* callback = new FileDialogCallback(std::move(on_choice));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+                     std::unique_ptr<FileDialogCallback> done(static_cast<FileDialogCallback*>(data));
+                     std::optional<std::vector<std::string>> paths;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       paths.emplace();
+                       GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
+                       for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
+                         auto* file = G_FILE(g_list_model_get_item(files, i));
+                         if (gchar* path = g_file_get_path(file)) {
+                           paths->emplace_back(path);
+                           g_free(path);
+                         }
+                         g_object_unref(file);
+                       }
+                       g_object_unref(files);
+                       if (paths->empty()) paths.reset();
+                     }
+                     gtk_native_dialog_destroy(dialog);
+                     g_object_unref(dialog);
+                     (*done)(std::move(paths));
+                   }),
+                   callback);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+Error gone_error(std::string_view what, std::string_view label) {
+  return Error("The " + std::string(what) + " " + std::string(label) + " no longer exists");
+}
+
+Error closing_error() { return Error("The browser is shutting down"); }
+
+Result<void> on_main(const std::weak_ptr<GtkShell::State>& shell,
+                     const std::function<Result<void>()>& work) {
+  auto state = shell.lock();
+  if (!state) return closing_error();
+  Result<void> outcome = closing_error();
+  state->main.run([&] { outcome = work(); });
+  return outcome;
+}
+
+std::string gtk_accelerator(std::string_view accelerator) {
+  if (accelerator.empty()) return {};
+  std::string out;
+  std::string_view rest = accelerator;
+  std::string key;
+  while (!rest.empty()) {
+    size_t plus = rest.find('+', 1);
+    std::string_view part = plus == std::string_view::npos ? rest : rest.substr(0, plus);
+    rest = plus == std::string_view::npos ? std::string_view{} : rest.substr(plus + 1);
+    if (!rest.empty()) {
+      if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control") {
+        out += "<Control>";
+      } else if (part == "Shift") {
+        out += "<Shift>";
+      } else if (part == "Alt" || part == "Option") {
+        out += "<Alt>";
+      } else if (part == "Super" || part == "Meta") {
+        out += "<Super>";
+      } else {
+        return {};
+      }
+      continue;
+    }
+    static const std::pair<std::string_view, std::string_view> kNames[] = {
+        {"Plus", "plus"},     {"=", "equal"},          {"-", "minus"},        {",", "comma"},
+        {".", "period"},      {"/", "slash"},          {"[", "bracketleft"},  {"]", "bracketright"},
+        {";", "semicolon"},   {"'", "apostrophe"},     {"`", "grave"},        {"\\", "backslash"},
+        {"Space", "space"},   {"Enter", "Return"},     {"Return", "Return"},  {"Esc", "Escape"},
+        {"Escape", "Escape"}, {"Backspace", "BackSpace"}, {"Delete", "Delete"}, {"Tab", "Tab"},
+        {"Left", "Left"},     {"Right", "Right"},      {"Up", "Up"},          {"Down", "Down"},
+        {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"}, {"Home", "Home"},   {"End", "End"},
+    };
+    key.clear();
+    for (const auto& [name, gtk_name] : kNames) {
+      if (part == name) key = gtk_name;
+    }
+    if (key.empty()) {
+      if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0]))) {
+        key = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
+      } else if (part.size() >= 2 && part[0] == 'F' && std::isdigit(static_cast<unsigned char>(part[1]))) {
+        key = std::string(part);
+      } else {
+        return {};
+      }
+    }
+    out += key;
+  }
+  guint keyval = 0;
+  GdkModifierType modifiers{};
+  if (!gtk_accelerator_parse(out.c_str(), &keyval, &modifiers) || keyval == 0) return {};
+  return out;
+}
+
+std::string menu_label(std::string_view text) {
+  std::string out;
+  for (char c : valid_utf8(std::string(text))) {
+    out += c;
+    if (c == '_') out += '_';
+  }
+  return out;
+}
+
+std::string valid_utf8(std::string text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out = valid;
+  g_free(valid);
+  return out;
+}
+
+std::string application_data_directory(const std::string& identifier) {
+  gchar* path = g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr);
+  std::string out = path;
+  g_free(path);
+  return out;
+}
+
+// ---- State
+
+void GtkShell::State::note_user_input() {
+  input_at.store(std::chrono::steady_clock::now().time_since_epoch().count());
+  input_count.fetch_add(1);
+}
+
+void GtkShell::State::notify_window_event(WindowEvent event) {
+  // Listeners hear of a change from the main loop, never from inside the
+  // call that caused it.
+  main.post([self = shared_from_this(), event = std::move(event)] {
+    std::vector<std::function<void(const WindowEvent&)>> listeners;
+    {
+      std::lock_guard lock(self->mutex);
+      listeners = self->window_listeners;
+    }
+    for (const auto& listener : listeners) listener(event);
+  });
+}
+
+void GtkShell::State::notify_menu(const std::string& id) {
+  std::vector<std::function<void(const std::string&)>> listeners;
+  {
+    std::lock_guard lock(mutex);
+    listeners = menu_listeners;
+  }
+  for (const auto& listener : listeners) listener(id);
+}
+
+std::shared_ptr<GtkWebviewImpl> GtkShell::State::find_webview(std::string_view label) const {
+  std::lock_guard lock(mutex);
+  auto found = webviews.find(label);
+  return found == webviews.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<GtkWindowImpl> GtkShell::State::find_window(std::string_view label) const {
+  std::lock_guard lock(mutex);
+  auto found = windows.find(label);
+  return found == windows.end() ? nullptr : found->second;
+}
+
+bool GtkShell::State::register_webview(const std::shared_ptr<GtkWebviewImpl>& view) {
+  std::lock_guard lock(mutex);
+  return webviews.emplace(view->label(), view).second;
+}
+
+void GtkShell::State::unregister_webview(const std::string& label, const GtkWebviewImpl* view) {
+  std::lock_guard lock(mutex);
+  auto found = webviews.find(label);
+  if (found != webviews.end() && found->second.get() == view) webviews.erase(found);
+}
+
+Result<std::shared_ptr<GtkWindowImpl>> GtkShell::State::make_window(const WindowSettings& settings,
+                                                                    double min_width,
+                                                                    double min_height) {
+  if (application == nullptr) return Error("The browser has not started");
+  auto window = std::make_shared<GtkWindowImpl>(weak_from_this(), settings.label, settings.title);
+  {
+    std::lock_guard lock(mutex);
+    if (!windows.emplace(settings.label, window).second) {
+      return Error("A window labelled " + settings.label + " already exists");
+    }
+  }
+  Result<void> built = window->build(*this, settings.page, settings.width, settings.height,
+                                     min_width, min_height, settings.focus);
+  if (!built) {
+    std::lock_guard lock(mutex);
+    windows.erase(settings.label);
+    return built.error();
+  }
+  return window;
+}
+
+void GtkShell::State::rebuild_menu_bar() {
+  if (application == nullptr || menubar == nullptr) return;
+  for (const std::string& name : menu_actions) {
+    if (name.starts_with("accel:")) {
+      const char* none[] = {nullptr};
+      gtk_application_set_accels_for_action(application, name.substr(6).c_str(), none);
+    } else {
+      g_action_map_remove_action(G_ACTION_MAP(application), name.c_str());
+    }
+  }
+  menu_actions.clear();
+  std::vector<MenuItem> model;
+  {
+    std::lock_guard lock(mutex);
+    model = menu_model;
+  }
+  GMenu* fresh = g_menu_new();
+  append_menu_items(this, fresh, model);
+  // Swap the contents in one step so an open menu never shows half a bar.
+  g_menu_remove_all(menubar);
+  const int count = g_menu_model_get_n_items(G_MENU_MODEL(fresh));
+  for (int i = 0; i < count; ++i) {
+    GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(fresh), i);
+    g_menu_append_item(menubar, item);
+    g_object_unref(item);
+  }
+  g_object_unref(fresh);
+}
+
+// ---- GtkShell
+
+GtkShell::GtkShell() : state_(std::make_shared<State>()) {}
+
+GtkShell::~GtkShell() { state_->main.close(); }
+
+Result<int> GtkShell::run(const config::ApplicationContext& context, int argc, char** argv,
+                          std::function<Result<void>()> setup) {
+  if (!gtk_init_check()) return Error("cannot open the display");
+  state_->context = &context;
+  state_->setup = std::move(setup);
+  gtk_window_set_default_icon_name(context.default_window_icon_name.c_str());
+  GtkApplication* application =
+      gtk_application_new(context.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  state_->application = application;
+  g_signal_connect(application, "startup", G_CALLBACK(on_startup), state_.get());
+  g_signal_connect(application, "command-line", G_CALLBACK(on_command_line), state_.get());
+  const int status = g_application_run(G_APPLICATION(application), argc, argv);
+  state_->main.close();
+  if (state_->setup_error) return *state_->setup_error;
+  return status;
+}
+
+std::vector<std::shared_ptr<Window>> GtkShell::windows() const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<std::shared_ptr<Window>> out;
+  for (const auto& [label, window] : state_->windows) out.push_back(window);
+  return out;
+}
+
+std::shared_ptr<Window> GtkShell::window(std::string_view label) const {
+  return state_->find_window(label);
+}
+
+std::shared_ptr<Webview> GtkShell::webview(std::string_view label) const {
+  return state_->find_webview(label);
+}
+
+std::shared_ptr<Window> GtkShell::focused_window() const {
+  std::lock_guard lock(state_->mutex);
+  for (const auto& [label, window] : state_->windows) {
+    if (window->is_focused()) return window;
+  }
+  return nullptr;
+}
+
+Result<std::shared_ptr<Window>> GtkShell::create_window(WindowSettings settings) {
+  std::shared_ptr<Window> made;
+  Result<void> outcome = on_main(state_, [&]() -> Result<void> {
+    auto window = state_->make_window(settings, 0, 0);
+    if (!window) return window.error();
+    made = window.value();
+    return {};
+  });
+  if (!outcome) return outcome.error();
+  return made;
+}
+
+Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
+                               std::string payload_json) {
+  auto view = state_->find_webview(target);
+  if (!view) return Error("No webview is labelled " + std::string(target));
+  state_->main.post([weak = std::weak_ptr<GtkWebviewImpl>(view), event = std::string(event),
+                     payload = std::move(payload_json)] {
+    if (auto view = weak.lock()) view->deliver_event(event, payload);
+  });
+  return {};
+}
+
+Result<void> GtkShell::set_menu_bar(std::vector<MenuItem> menus) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->menu_model = std::move(menus);
+  }
+  return on_main(state_, [this]() -> Result<void> {
+    state_->rebuild_menu_bar();
+    return {};
+  });
+}
+
+std::vector<MenuItem> GtkShell::menu_bar() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->menu_model;
+}
+
+Result<void> GtkShell::set_submenu_items(std::string_view submenu_id, std::vector<MenuItem> items) {
+  {
+    std::lock_guard lock(state_->mutex);
+    MenuItem* submenu = find_menu_item(state_->menu_model, submenu_id);
+    if (submenu == nullptr || submenu->kind != MenuItem::Kind::kSubmenu) {
+      return Error("No submenu has the id " + std::string(submenu_id));
+    }
+    submenu->children = std::move(items);
+  }
+  return on_main(state_, [this]() -> Result<void> {
+    state_->rebuild_menu_bar();
+    return {};
+  });
+}
+
+Result<void> GtkShell::set_menu_item_checked(std::string_view item_id, bool checked) {
+  {
+    std::lock_guard lock(state_->mutex);
+    MenuItem* item = find_menu_item(state_->menu_model, item_id);
+    if (item == nullptr || item->kind != MenuItem::Kind::kCheck) {
+      return Error("No check item has the id " + std::string(item_id));
+    }
+    item->checked = checked;
+  }
+  return on_main(state_, [this, id = std::string(item_id), checked]() -> Result<void> {
+    if (state_->application == nullptr) return {};
+    for (const std::string& name : state_->menu_actions) {
+      if (!name.starts_with("menu-check-")) continue;
+      GAction* action = g_action_map_lookup_action(G_ACTION_MAP(state_->application), name.c_str());
+      const char* item = action != nullptr
+                             ? static_cast<const char*>(g_object_get_data(G_OBJECT(action), "zelo-item"))
+                             : nullptr;
+      if (item != nullptr && id == item) {
+        g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(checked));
+      }
+    }
+    return {};
+  });
+}
+
+void GtkShell::open_file_dialog(const std::string& window_label, FileDialogOptions options,
+                                FileDialogCallback on_choice) {
+  state_->main.post([state = state_, window_label, options = std::move(options),
+                     on_choice = std::move(on_choice)]() mutable {
+    show_file_dialog(*state, window_label, std::move(options), std::move(on_choice), false);
+  });
+}
+
+void GtkShell::save_file_dialog(const std::string& window_label, FileDialogOptions options,
+                                FileDialogCallback on_choice) {
+  state_->main.post([state = state_, window_label, options = std::move(options),
+                     on_choice = std::move(on_choice)]() mutable {
+    show_file_dialog(*state, window_label, std::move(options), std::move(on_choice), true);
+  });
+}
+
+void GtkShell::add_window_listener(std::function<void(const WindowEvent&)> listener) {
+  std::lock_guard lock(state_->mutex);
+  state_->window_listeners.push_back(std::move(listener));
+}
+
+void GtkShell::add_menu_listener(std::function<void(const std::string& item_id)> listener) {
+  std::lock_guard lock(state_->mutex);
+  state_->menu_listeners.push_back(std::move(listener));
+}
+
+void GtkShell::set_ipc_handler(IpcHandler handler) {
+  std::lock_guard lock(state_->mutex);
+  state_->ipc_handler = std::move(handler);
+}
+
+void GtkShell::set_second_instance_handler(
+    std::function<void(std::vector<std::string> args, std::string cwd)> handler) {
+  std::lock_guard lock(state_->mutex);
+  state_->second_instance_handler = std::move(handler);
+}
+
+bool GtkShell::is_main_thread() const { return state_->main.is_main_thread(); }
+
+void GtkShell::run_on_main(std::function<void()> work) { state_->main.run(work); }
+
+void GtkShell::post_to_main(std::function<void()> work) { state_->main.post(std::move(work)); }
+
+TaskRuntime& GtkShell::tasks() { return state_->tasks; }
+
+UserInput GtkShell::last_user_input() const {
+  UserInput input;
+  input.count = state_->input_count.load();
+  input.at = std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(state_->input_at.load()));
+  return input;
+}
+
+}  // namespace zelo::shell::gtk

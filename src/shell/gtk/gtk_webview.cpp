@@ -1,0 +1,727 @@
+// Webviews of the GTK shell: the engine's webview with its own content
+// manager (so a message names its webview), the page bridge, command calls
+// and their replies, events to the page, hooks and the engine's operations.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <random>
+
+#include "shell/gtk/gtk_internal.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+std::string random_secret() {
+  std::random_device device;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string secret;
+  for (int i = 0; i < 32; ++i) secret += kHex[device() % 16];
+  return secret;
+}
+
+// A JSON string literal for the text (which is valid UTF-8).
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  // U+2028 and U+2029 end a line in older script grammars.
+  for (std::string_view separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+    for (size_t at = out.find(separator); at != std::string::npos; at = out.find(separator, at)) {
+      out.replace(at, separator.size(), separator[2] == '\xa8' ? "\\u2028" : "\\u2029");
+    }
+  }
+  return out + "\"";
+}
+
+int saturate(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(std::round(value), static_cast<double>(INT_MIN / 2),
+                                     static_cast<double>(INT_MAX / 2)));
+}
+
+const char* world_name(ScriptWorld world) {
+  return world == ScriptWorld::kIsolated ? kIsolatedWorldName : nullptr;
+}
+
+// The reply end of one command call: answers the page's promise with
+// {ok: true, value} or {ok: false, error} on the main thread.
+class ScriptReplySink final : public ReplySink {
+ public:
+  ScriptReplySink(std::weak_ptr<GtkShell::State> shell, WebKitScriptMessageReply* reply,
+                  JSCContext* context)
+      : shell_(std::move(shell)),
+        reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  void deliver(bool ok, std::string body) override {
+    auto shell = shell_.lock();
+    if (!shell) return;
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    auto answer = [reply, context, ok, body = std::move(body)] {
+      JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+      JSCValue* flag = jsc_value_new_boolean(context, ok);
+      JSCValue* value = nullptr;
+      if (ok) {
+        value = jsc_value_new_from_json(context, body.c_str());
+        JSCException* exception = jsc_context_get_exception(context);
+        if (value == nullptr || exception != nullptr) {
+          jsc_context_clear_exception(context);
+          g_clear_object(&value);
+          g_object_unref(flag);
+          flag = jsc_value_new_boolean(context, FALSE);
+          jsc_value_object_set_property(object, "ok", flag);
+          value = jsc_value_new_string(context, "The command answered with malformed JSON");
+          jsc_value_object_set_property(object, "error", value);
+        } else {
+          jsc_value_object_set_property(object, "ok", flag);
+          jsc_value_object_set_property(object, "value", value);
+        }
+      } else {
+        jsc_value_object_set_property(object, "ok", flag);
+        value = jsc_value_new_string(context, valid_utf8(body).c_str());
+        jsc_value_object_set_property(object, "error", value);
+      }
+      webkit_script_message_reply_return_value(reply, object);
+      g_object_unref(value);
+      g_object_unref(flag);
+      g_object_unref(object);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (shell->main.is_main_thread()) {
+      answer();
+    } else {
+      shell->main.post(std::move(answer));
+    }
+  }
+
+ private:
+  std::weak_ptr<GtkShell::State> shell_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const char* text) {
+  JSCContext* context = jsc_value_get_context(message);
+  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
+  JSCValue* flag = jsc_value_new_boolean(context, FALSE);
+  JSCValue* error = jsc_value_new_string(context, text);
+  jsc_value_object_set_property(object, "ok", flag);
+  jsc_value_object_set_property(object, "error", error);
+  webkit_script_message_reply_return_value(reply, object);
+  g_object_unref(error);
+  g_object_unref(flag);
+  g_object_unref(object);
+}
+
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::string> out;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    char* text = jsc_value_to_string(value);
+    out = text;
+    g_free(text);
+  }
+  g_clear_object(&value);
+  return out;
+}
+
+gboolean on_script_message_signal(WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_message(message, reply);
+  return TRUE;
+}
+
+gboolean on_decide_policy_signal(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer data) {
+  return static_cast<GtkWebviewImpl*>(data)->on_decide_policy(decision, type);
+}
+
+void on_load_changed_signal(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_load_changed(event);
+}
+
+void on_uri_notify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_uri_changed();
+}
+
+void on_title_notify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_title_changed();
+}
+
+// The engine's own windows are always refused; the new-window hook gets the
+// URL (the webview's policy decision has already handed it over).
+GtkWidget* on_create_signal(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+constexpr const char* kDeliverEventBody =
+    "const deliver = window.__ZELO_SHELL_EVENT__;\n"
+    "return typeof deliver === 'function' ? deliver(event, payload) : 0;";
+
+struct EventDelivery {
+  std::string label;
+  std::string event;
+};
+
+void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<EventDelivery> delivery(static_cast<EventDelivery*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value == nullptr) {
+    g_debug("event %s to %s was not delivered: %s", delivery->event.c_str(),
+            delivery->label.c_str(), error != nullptr ? error->message : "no answer");
+    g_clear_error(&error);
+    return;
+  }
+  g_debug("event %s delivered to %s: %d listeners", delivery->event.c_str(),
+          delivery->label.c_str(), jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0);
+  g_object_unref(value);
+}
+
+struct ScriptRun {
+  ScriptResultCallback on_result;
+};
+
+void on_script_finished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ScriptRun> run(static_cast<ScriptRun*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value == nullptr) {
+    std::string message = error != nullptr ? error->message : "The script failed";
+    g_clear_error(&error);
+    if (run->on_result) run->on_result(Error(std::move(message)));
+    return;
+  }
+  char* json = jsc_value_to_json(value, 0);
+  g_object_unref(value);
+  if (json == nullptr) {
+    if (run->on_result) run->on_result(Error("The script's result is not a JSON value"));
+    return;
+  }
+  std::string text = json;
+  g_free(json);
+  if (run->on_result) run->on_result(std::move(text));
+}
+
+}  // namespace
+
+GtkWebviewImpl::GtkWebviewImpl(std::weak_ptr<GtkShell::State> shell, std::string label,
+                               std::string window_label, bool ui, bool is_private)
+    : shell_(std::move(shell)),
+      label_(std::move(label)),
+      window_label_(std::move(window_label)),
+      ui_(ui),
+      private_(is_private),
+      secret_(random_secret()) {}
+
+GtkWebviewImpl::~GtkWebviewImpl() {
+  // The last reference may go on any thread; the engine's objects are let go
+  // of on the main thread.
+  WebKitWebView* view = std::exchange(view_, nullptr);
+  WebKitUserContentManager* content = std::exchange(content_, nullptr);
+  if (view == nullptr && content == nullptr) return;
+  if (view != nullptr) g_signal_handlers_disconnect_by_data(view, this);
+  if (content != nullptr) g_signal_handlers_disconnect_by_data(content, this);
+  auto release = [view, content] {
+    if (view != nullptr) g_object_unref(view);
+    if (content != nullptr) g_object_unref(content);
+  };
+  if (auto shell = shell_.lock(); shell && !shell->main.is_main_thread()) {
+    shell->main.post(release);
+  } else {
+    release();
+  }
+}
+
+void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentStartScript>& scripts,
+                           WebviewHooks hooks) {
+  hooks_ = std::move(hooks);
+  content_ = webkit_user_content_manager_new();
+  g_signal_connect(content_, "script-message-with-reply-received::zelo",
+                   G_CALLBACK(on_script_message_signal), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_, kMessageHandlerName, nullptr);
+  if (ui_) {
+    std::string bridge = std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
+                         json_string(secret_) + ");";
+    WebKitUserScript* script = webkit_user_script_new(
+        bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+  for (const DocumentStartScript& entry : scripts) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        entry.source.c_str(),
+        entry.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                              : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+        entry.world == ScriptWorld::kIsolated ? kIsolatedWorldName : "", nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+  }
+
+  WebKitNetworkSession* session = private_ ? shell.private_session : shell.session;
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", session,
+                                       "user-content-manager", content_, nullptr));
+  g_object_ref_sink(view_);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (!ui_) webkit_settings_set_enable_developer_extras(settings, TRUE);
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy_signal), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_signal), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(on_uri_notify), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_notify), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create_signal), this);
+}
+
+void GtkWebviewImpl::detach() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
+  if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
+}
+
+GdkRectangle GtkWebviewImpl::allocation() const {
+  std::lock_guard lock(mutex_);
+  return GdkRectangle{saturate(bounds_.x), saturate(bounds_.y),
+                      std::max(1, saturate(bounds_.width)), std::max(1, saturate(bounds_.height))};
+}
+
+std::string GtkWebviewImpl::url() const {
+  std::lock_guard lock(mutex_);
+  return committed_url_;
+}
+
+Result<void> GtkWebviewImpl::with_view(const std::function<Result<void>(WebKitWebView*)>& work) {
+  auto self = shared_from_this();
+  return on_main(shell_, [self, &work]() -> Result<void> {
+    {
+      std::lock_guard lock(self->mutex_);
+      if (self->closed_ || self->view_ == nullptr) return gone_error("webview", self->label_);
+    }
+    return work(self->view_);
+  });
+}
+
+Result<void> GtkWebviewImpl::set_bounds(const LogicalRect& bounds) {
+  if (ui_) return Error("The UI webview fills its window");
+  if (!(std::isfinite(bounds.x) && std::isfinite(bounds.y) && std::isfinite(bounds.width) &&
+        std::isfinite(bounds.height)) ||
+      bounds.width < 1 || bounds.height < 1) {
+    return Error("Invalid webview bounds");
+  }
+  return with_view([this, bounds](WebKitWebView*) -> Result<void> {
+    {
+      std::lock_guard lock(mutex_);
+      bounds_ = bounds;
+    }
+    if (overlay_ != nullptr) gtk_widget_queue_allocate(GTK_WIDGET(overlay_));
+    return {};
+  });
+}
+
+LogicalRect GtkWebviewImpl::bounds() const {
+  std::lock_guard lock(mutex_);
+  return bounds_;
+}
+
+Result<void> GtkWebviewImpl::set_visible(bool visible) {
+  return with_view([this, visible](WebKitWebView* view) -> Result<void> {
+    gtk_widget_set_visible(GTK_WIDGET(view), visible);
+    std::lock_guard lock(mutex_);
+    visible_ = visible;
+    return {};
+  });
+}
+
+bool GtkWebviewImpl::is_visible() const {
+  std::lock_guard lock(mutex_);
+  return visible_;
+}
+
+Result<void> GtkWebviewImpl::set_zoom(double factor) {
+  if (!std::isfinite(factor) || factor <= 0) return Error("Invalid zoom factor");
+  return with_view([this, factor](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_set_zoom_level(view, factor);
+    std::lock_guard lock(mutex_);
+    zoom_ = factor;
+    return {};
+  });
+}
+
+double GtkWebviewImpl::zoom() const {
+  std::lock_guard lock(mutex_);
+  return zoom_;
+}
+
+Result<void> GtkWebviewImpl::focus() {
+  return with_view([](WebKitWebView* view) -> Result<void> {
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::navigate(const std::string& url) {
+  return with_view([&url](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_load_uri(view, url.c_str());
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::reload() {
+  return with_view([](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_reload(view);
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::go_back() {
+  return with_view([](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_go_back(view);
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::go_forward() {
+  return with_view([](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_go_forward(view);
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::stop_loading() {
+  return with_view([](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_stop_loading(view);
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::evaluate_script(const std::string& source, ScriptWorld world) {
+  return with_view([&source, world](WebKitWebView* view) -> Result<void> {
+    webkit_web_view_evaluate_javascript(view, source.c_str(), -1, world_name(world), nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+  });
+}
+
+void GtkWebviewImpl::evaluate_script_with_result(const std::string& source, ScriptWorld world,
+                                                 ScriptResultCallback on_result) {
+  auto self = shared_from_this();
+  auto shell = shell_.lock();
+  if (!shell) {
+    on_result(closing_error());
+    return;
+  }
+  // The callback comes later on the main thread, never from inside this call.
+  shell->main.post([self, source, world, on_result = std::move(on_result)]() mutable {
+    WebKitWebView* view = nullptr;
+    {
+      std::lock_guard lock(self->mutex_);
+      if (!self->closed_) view = self->view_;
+    }
+    if (view == nullptr) {
+      on_result(gone_error("webview", self->label_));
+      return;
+    }
+    webkit_web_view_evaluate_javascript(view, source.c_str(), -1, world_name(world), nullptr,
+                                        nullptr, on_script_finished,
+                                        new ScriptRun{std::move(on_result)});
+  });
+}
+
+bool GtkWebviewImpl::is_devtools_open() const {
+  std::lock_guard lock(mutex_);
+  return devtools_open_;
+}
+
+Result<void> GtkWebviewImpl::open_devtools() {
+  return with_view([this](WebKitWebView* view) -> Result<void> {
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+    g_signal_handlers_disconnect_by_data(inspector, this);
+    auto self = shared_from_this();
+    g_signal_connect_data(
+        inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer data) {
+          auto* webview = static_cast<GtkWebviewImpl*>(data);
+          std::lock_guard lock(webview->mutex_);
+          webview->devtools_open_ = false;
+        }),
+        this, nullptr, G_CONNECT_DEFAULT);
+    webkit_web_inspector_show(inspector);
+    std::lock_guard lock(mutex_);
+    devtools_open_ = true;
+    return {};
+  });
+}
+
+Result<void> GtkWebviewImpl::close_devtools() {
+  return with_view([this](WebKitWebView* view) -> Result<void> {
+    webkit_web_inspector_close(webkit_web_view_get_inspector(view));
+    std::lock_guard lock(mutex_);
+    devtools_open_ = false;
+    return {};
+  });
+}
+
+void GtkWebviewImpl::clear_browsing_data(std::function<void(Result<void>)> on_done) {
+  auto self = shared_from_this();
+  auto shell = shell_.lock();
+  if (!shell) {
+    on_done(closing_error());
+    return;
+  }
+  shell->main.post([self, shell, on_done = std::move(on_done)]() mutable {
+    WebKitNetworkSession* session = self->private_ ? shell->private_session : shell->session;
+    WebKitWebsiteDataManager* manager = webkit_network_session_get_website_data_manager(session);
+    auto* callback = new std::function<void(Result<void>)>(std::move(on_done));
+    webkit_website_data_manager_clear(
+        manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<std::function<void(Result<void>)>> done(
+              static_cast<std::function<void(Result<void>)>*>(data));
+          GError* error = nullptr;
+          if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
+                                                       &error)) {
+            (*done)(Result<void>());
+          } else {
+            std::string message = error != nullptr ? error->message : "Could not clear data";
+            g_clear_error(&error);
+            (*done)(Error(std::move(message)));
+          }
+        },
+        callback);
+  });
+}
+
+Result<void> GtkWebviewImpl::close() {
+  if (ui_) return Error("A UI webview closes with its window");
+  auto self = shared_from_this();
+  return on_main(shell_, [self]() -> Result<void> {
+    {
+      std::lock_guard lock(self->mutex_);
+      if (self->closed_) return gone_error("webview", self->label_);
+    }
+    auto shell = self->shell_.lock();
+    if (shell) {
+      shell->unregister_webview(self->label_, self.get());
+      if (auto window = shell->find_window(self->window_label_)) window->remove_child(self.get());
+    }
+    self->detach();
+    if (self->view_ != nullptr && gtk_widget_get_parent(GTK_WIDGET(self->view_)) != nullptr) {
+      gtk_overlay_remove_overlay(self->overlay_, GTK_WIDGET(self->view_));
+    }
+    return {};
+  });
+}
+
+void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& payload_json) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || view_ == nullptr) return;
+  }
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(valid_utf8(event).c_str()));
+  g_variant_builder_add(&builder, "{sv}", "payload",
+                        g_variant_new_string(valid_utf8(payload_json).c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_, kDeliverEventBody, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+      on_event_delivered, new EventDelivery{label_, event});
+}
+
+void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto shell = shell_.lock();
+  std::optional<std::string> command;
+  if (jsc_value_is_object(message)) command = string_property(message, "command");
+  if (!shell || !command) {
+    reject_message(reply, message, "The message is not a command call");
+    return;
+  }
+  CommandCall call{
+      .name = *command,
+      .webview_label = label_,
+      .document_url = url(),
+      // The page bridge lives in the top frame only and is the only holder of
+      // the secret; a message without it was posted from a sub-frame.
+      .top_frame = string_property(message, "secret") == secret_,
+      .reply = Reply(std::make_shared<ScriptReplySink>(shell, reply,
+                                                       jsc_value_get_context(message))),
+  };
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  if (args != nullptr && jsc_value_is_typed_array(args)) {
+    gsize length = 0;
+    auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(args, &length));
+    call.payload_kind = PayloadKind::kBytes;
+    call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+  } else {
+    char* json = args != nullptr ? jsc_value_to_json(args, 0) : nullptr;
+    call.payload = json != nullptr ? json : "null";
+    g_free(json);
+  }
+  g_clear_object(&args);
+
+  IpcHandler handler;
+  {
+    std::lock_guard lock(shell->mutex);
+    handler = shell->ipc_handler;
+  }
+  if (!handler) {
+    call.reply.reject("The browser is not ready for commands");
+    return;
+  }
+  handler(std::move(call));
+}
+
+gboolean GtkWebviewImpl::on_decide_policy(WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string url = target != nullptr ? target : "";
+
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    if (!ui_ && hooks_.new_window) hooks_.new_window(url);
+    return TRUE;
+  }
+  if (ui_) {
+    // The trusted UI never leaves the application's own content: links,
+    // dropped files and dropped links are refused here.
+    if (is_app_content_url(url)) {
+      webkit_policy_decision_use(decision);
+    } else {
+      g_debug("navigation of %s to another origin refused", label_.c_str());
+      webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+  }
+  // WebKitGTK asks the same question for the main frame and for sub-frames
+  // and does not say which one navigates, so the hook sees both.
+  if (hooks_.navigation) {
+    if (!hooks_.navigation(url)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  webkit_policy_decision_use(decision);
+  return TRUE;
+}
+
+void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
+  const char* uri = webkit_web_view_get_uri(view_);
+  std::string url = uri != nullptr ? uri : "";
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    std::lock_guard lock(mutex_);
+    committed_url_ = url;
+  }
+  if (!hooks_.page_load) return;
+  if (event == WEBKIT_LOAD_STARTED) hooks_.page_load(*this, url, LoadPhase::kStarted);
+  if (event == WEBKIT_LOAD_FINISHED) hooks_.page_load(*this, url, LoadPhase::kFinished);
+}
+
+void GtkWebviewImpl::on_uri_changed() {
+  // A same-document navigation (history.pushState, a fragment) changes the
+  // URL without a new load; a new load's URL counts from its commit.
+  if (webkit_web_view_is_loading(view_)) return;
+  const char* uri = webkit_web_view_get_uri(view_);
+  std::lock_guard lock(mutex_);
+  committed_url_ = uri != nullptr ? uri : "";
+}
+
+void GtkWebviewImpl::on_title_changed() {
+  if (!hooks_.title_changed) return;
+  const char* title = webkit_web_view_get_title(view_);
+  hooks_.title_changed(*this, title != nullptr ? title : "");
+}
+
+namespace {
+
+// One download of a webview, from its start to its end.
+struct TrackedDownload {
+  std::weak_ptr<GtkWebviewImpl> webview;
+  std::uint64_t id;
+  std::string url;
+  bool ended = false;
+};
+
+gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer data) {
+  auto* tracked = static_cast<TrackedDownload*>(data);
+  auto webview = tracked->webview.lock();
+  DownloadEvent event{DownloadEvent::Kind::kRequested, tracked->id, tracked->url};
+  if (!webview || !webview->download_hook(event) || event.destination.empty()) {
+    tracked->ended = true;
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_allow_overwrite(download, FALSE);
+  webkit_download_set_destination(download, event.destination.c_str());
+  return TRUE;
+}
+
+// WebKit reports "failed" and then "finished" for a failed download: the
+// first of them is the end.
+void end_download(WebKitDownload* download, TrackedDownload* tracked, bool success) {
+  if (tracked->ended) return;
+  tracked->ended = true;
+  auto webview = tracked->webview.lock();
+  if (!webview) return;
+  const char* destination = webkit_download_get_destination(download);
+  DownloadEvent event{DownloadEvent::Kind::kFinished, tracked->id, tracked->url,
+                      destination != nullptr ? destination : "", success};
+  webview->download_hook(event);
+}
+
+void on_download_failed(WebKitDownload* download, GError*, gpointer data) {
+  end_download(download, static_cast<TrackedDownload*>(data), false);
+}
+
+void on_download_finished(WebKitDownload* download, gpointer data) {
+  end_download(download, static_cast<TrackedDownload*>(data), true);
+}
+
+void delete_tracked_download(gpointer data) { delete static_cast<TrackedDownload*>(data); }
+
+}  // namespace
+
+bool GtkWebviewImpl::download_hook(DownloadEvent& event) {
+  return hooks_.download ? hooks_.download(*this, event) : false;
+}
+
+void GtkWebviewImpl::on_download_started(WebKitDownload* download) {
+  if (!hooks_.download) {
+    webkit_download_cancel(download);
+    return;
+  }
+  static std::atomic<std::uint64_t> next_id{0};
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  auto* tracked = new TrackedDownload{weak_from_this(), ++next_id, uri != nullptr ? uri : ""};
+  g_object_set_data_full(G_OBJECT(download), "zelo-download", tracked, delete_tracked_download);
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), tracked);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), tracked);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), tracked);
+}
+
+}  // namespace zelo::shell::gtk

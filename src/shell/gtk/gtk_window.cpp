@@ -1,0 +1,303 @@
+// Browser windows of the GTK shell: a GtkApplicationWindow with the menu bar
+// whose UI webview fills a GtkOverlay; child webviews are overlay children
+// placed at their own rectangles, so clicks outside them reach the UI.
+
+#include <algorithm>
+
+#include "shell/gtk/gtk_internal.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation,
+                           gpointer data) {
+  auto* window = static_cast<GtkWindowImpl*>(data);
+  for (const auto& child : window->child_webviews()) {
+    auto* view = static_cast<GtkWebviewImpl*>(child.get());
+    if (view->widget() == widget) {
+      *allocation = view->allocation();
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void on_active_notify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkWindowImpl*>(data)->on_active_changed();
+}
+
+void on_size_notify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkWindowImpl*>(data)->on_size_changed();
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  static_cast<GtkWindowImpl*>(data)->on_destroyed();
+}
+
+gboolean on_input_event(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_KEY_PRESS:
+    case GDK_BUTTON_PRESS:
+    case GDK_TOUCH_BEGIN:
+      static_cast<GtkShell::State*>(data)->note_user_input();
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+GtkWindowImpl::GtkWindowImpl(std::weak_ptr<GtkShell::State> shell, std::string label,
+                             std::string title)
+    : shell_(std::move(shell)), label_(std::move(label)), title_(std::move(title)) {}
+
+Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& page, double width,
+                                  double height, double min_width, double min_height, bool focus) {
+  ui_ = std::make_shared<GtkWebviewImpl>(shell_, label_, label_, true, false);
+  if (!shell.register_webview(ui_)) return Error("A webview labelled " + label_ + " already exists");
+  ui_->build(shell, {}, {});
+
+  window_ = GTK_WINDOW(gtk_application_window_new(shell.application));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
+  gtk_window_set_title(window_, title_.c_str());
+  gtk_window_set_default_size(window_, static_cast<int>(width), static_cast<int>(height));
+  if (!shell.context->default_window_icon_name.empty()) {
+    gtk_window_set_icon_name(window_, shell.context->default_window_icon_name.c_str());
+  }
+
+  overlay_ = GTK_OVERLAY(gtk_overlay_new());
+  if (min_width > 0 || min_height > 0) {
+    gtk_widget_set_size_request(GTK_WIDGET(overlay_), static_cast<int>(min_width),
+                                static_cast<int>(min_height));
+  }
+  gtk_overlay_set_child(overlay_, ui_->widget());
+  ui_->set_overlay(overlay_);
+  g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
+  gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+
+  GtkEventController* input = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
+  g_signal_connect(input, "event", G_CALLBACK(on_input_event), &shell);
+  gtk_widget_add_controller(GTK_WIDGET(window_), input);
+
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_notify), this);
+  g_signal_connect(window_, "notify::default-width", G_CALLBACK(on_size_notify), this);
+  g_signal_connect(window_, "notify::default-height", G_CALLBACK(on_size_notify), this);
+  g_signal_connect(window_, "notify::maximized", G_CALLBACK(on_size_notify), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
+
+  webkit_web_view_load_uri(ui_->view(), (std::string(kAppOrigin) + "/" + page).c_str());
+  if (focus) {
+    gtk_window_present(window_);
+  } else {
+    gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
+  }
+  return {};
+}
+
+void GtkWindowImpl::on_active_changed() {
+  if (window_ == nullptr) return;
+  const bool active = gtk_window_is_active(window_);
+  if (active_.exchange(active) == active) return;
+  if (auto shell = shell_.lock()) {
+    shell->notify_window_event(
+        {active ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kUnfocused, label_});
+  }
+}
+
+void GtkWindowImpl::on_size_changed() {
+  if (ui_) ui_->deliver_event(std::string(kWindowGeometryEvent), "null");
+}
+
+void GtkWindowImpl::on_destroyed() {
+  if (destroyed_.exchange(true)) return;
+  active_ = false;
+  auto shell = shell_.lock();
+  std::vector<std::shared_ptr<GtkWebviewImpl>> children;
+  {
+    std::lock_guard lock(mutex_);
+    children.swap(children_);
+  }
+  if (shell) {
+    for (const auto& child : children) shell->unregister_webview(child->label(), child.get());
+    shell->unregister_webview(label_, ui_.get());
+    std::lock_guard lock(shell->mutex);
+    auto found = shell->windows.find(label_);
+    if (found != shell->windows.end() && found->second.get() == this) shell->windows.erase(found);
+  }
+  for (const auto& child : children) child->detach();
+  ui_->detach();
+  g_signal_handlers_disconnect_by_data(window_, this);
+  if (overlay_ != nullptr) g_signal_handlers_disconnect_by_data(overlay_, this);
+  window_ = nullptr;
+  overlay_ = nullptr;
+  if (shell) shell->notify_window_event({WindowEvent::Kind::kDestroyed, label_});
+}
+
+void GtkWindowImpl::remove_child(const GtkWebviewImpl* view) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(children_, [view](const auto& child) { return child.get() == view; });
+}
+
+std::string GtkWindowImpl::title() const {
+  std::lock_guard lock(mutex_);
+  return title_;
+}
+
+Result<void> GtkWindowImpl::set_title(const std::string& title) {
+  auto self = shared_from_this();
+  return on_main(shell_, [self, &title]() -> Result<void> {
+    if (self->window_ == nullptr) return gone_error("window", self->label_);
+    const std::string text = valid_utf8(title);
+    gtk_window_set_title(self->window_, text.c_str());
+    std::lock_guard lock(self->mutex_);
+    self->title_ = text;
+    return {};
+  });
+}
+
+Result<void> GtkWindowImpl::focus() {
+  auto self = shared_from_this();
+  return on_main(shell_, [self]() -> Result<void> {
+    if (self->window_ == nullptr) return gone_error("window", self->label_);
+    gtk_window_present(self->window_);
+    return {};
+  });
+}
+
+Result<void> GtkWindowImpl::close() {
+  auto self = shared_from_this();
+  return on_main(shell_, [self]() -> Result<void> {
+    if (self->window_ == nullptr) return gone_error("window", self->label_);
+    gtk_window_destroy(self->window_);
+    return {};
+  });
+}
+
+std::vector<std::shared_ptr<Webview>> GtkWindowImpl::child_webviews() const {
+  std::lock_guard lock(mutex_);
+  return {children_.begin(), children_.end()};
+}
+
+Result<std::shared_ptr<Webview>> GtkWindowImpl::create_child_webview(WebviewSettings settings) {
+  auto self = shared_from_this();
+  std::shared_ptr<Webview> made;
+  Result<void> outcome = on_main(shell_, [self, &settings, &made]() -> Result<void> {
+    auto shell = self->shell_.lock();
+    if (!shell) return closing_error();
+    if (self->window_ == nullptr) return gone_error("window", self->label_);
+    const LogicalRect& b = settings.bounds;
+    if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) &&
+          std::isfinite(b.height)) ||
+        b.width < 1 || b.height < 1) {
+      return Error("Invalid webview bounds");
+    }
+    auto view = std::make_shared<GtkWebviewImpl>(self->shell_, settings.label, self->label_, false,
+                                                 settings.private_mode);
+    if (!shell->register_webview(view)) {
+      return Error("A webview labelled " + settings.label + " already exists");
+    }
+    view->build(*shell, settings.scripts, std::move(settings.hooks));
+    Result<void> placed = Result<void>();
+    {
+      std::lock_guard lock(self->mutex_);
+      self->children_.push_back(view);
+    }
+    view->set_overlay(self->overlay_);
+    placed = view->set_bounds(settings.bounds);
+    gtk_overlay_add_overlay(self->overlay_, view->widget());
+    webkit_web_view_load_uri(view->view(), settings.url.c_str());
+    if (settings.focus) gtk_widget_grab_focus(view->widget());
+    made = view;
+    return placed;
+  });
+  if (!outcome) return outcome.error();
+  return made;
+}
+
+void GtkWindowImpl::popup_menu(std::vector<PopupMenuItem> items, double x, double y,
+                               std::function<void(std::optional<std::string>)> on_choice) {
+  auto self = shared_from_this();
+  auto shell = shell_.lock();
+  if (!shell) return;
+  shell->main.post([self, items = std::move(items), x, y, on_choice = std::move(on_choice)] {
+    if (self->window_ == nullptr) {
+      on_choice(std::nullopt);
+      return;
+    }
+    struct Popup {
+      std::function<void(std::optional<std::string>)> on_choice;
+      bool answered = false;
+      GtkWidget* popover = nullptr;
+    };
+    auto* popup = new Popup{on_choice};
+
+    GMenu* menu = g_menu_new();
+    GMenu* section = g_menu_new();
+    for (const PopupMenuItem& item : items) {
+      if (item.id.empty()) {
+        g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+        g_object_unref(section);
+        section = g_menu_new();
+        continue;
+      }
+      GMenuItem* entry = g_menu_item_new(menu_label(item.label).c_str(), nullptr);
+      if (item.enabled) {
+        g_menu_item_set_action_and_target_value(entry, "zelo-popup.choose",
+                                                g_variant_new_string(item.id.c_str()));
+      } else {
+        // An action nobody provides: GTK shows the item insensitive.
+        g_menu_item_set_action_and_target_value(entry, "zelo-popup.disabled", nullptr);
+      }
+      g_menu_append_item(section, entry);
+      g_object_unref(entry);
+    }
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);
+
+    GSimpleActionGroup* group = g_simple_action_group_new();
+    GSimpleAction* choose = g_simple_action_new("choose", G_VARIANT_TYPE_STRING);
+    g_signal_connect(choose, "activate",
+                     G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
+                       auto* popup = static_cast<Popup*>(data);
+                       if (popup->answered) return;
+                       popup->answered = true;
+                       popup->on_choice(std::string(g_variant_get_string(parameter, nullptr)));
+                     }),
+                     popup);
+    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(choose));
+    g_object_unref(choose);
+
+    GtkWidget* popover = gtk_popover_menu_new_from_model(G_MENU_MODEL(menu));
+    g_object_unref(menu);
+    popup->popover = popover;
+    gtk_widget_insert_action_group(popover, "zelo-popup", G_ACTION_GROUP(group));
+    g_object_unref(group);
+    gtk_widget_set_parent(popover, GTK_WIDGET(self->overlay_));
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    gtk_widget_set_halign(popover, GTK_ALIGN_START);
+    GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
+    gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
+    g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover*, gpointer data) {
+                       // The chosen item's action runs after the menu closed:
+                       // answer "dismissed" only once that had its turn.
+                       g_idle_add(+[](gpointer data) -> gboolean {
+                         auto* popup = static_cast<Popup*>(data);
+                         if (!popup->answered) {
+                           popup->answered = true;
+                           popup->on_choice(std::nullopt);
+                         }
+                         gtk_widget_unparent(popup->popover);
+                         delete popup;
+                         return G_SOURCE_REMOVE;
+                       }, data);
+                     }),
+                     popup);
+    gtk_popover_popup(GTK_POPOVER(popover));
+  });
+}
+
+}  // namespace zelo::shell::gtk
