@@ -5,10 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/launch_request.h"
+#include "app/window_events.h"
+#include "browser/tabs/browser_state.h"
+#include "browser/tabs/labels.h"
 #include "config/app_context.h"
+#include "dispatch/dispatcher.h"
+#include "menu/tab_position_menu_state.h"
+#include "setup/setup.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace zelo::app {
@@ -57,11 +65,56 @@ config::ApplicationContext build_context_on_thread(const config::EmbeddedAssets&
 }  // namespace
 
 void run(int argc, char** argv) {
+  // 1. The command line, held whole for the set-up hook.
+  setup::LaunchOutcome launch = parse_launch_request(argc, argv);
+
+  // 2-4. The application on the shell, with its native dialogs and the
+  // single-instance service.
   shell::gtk::GtkShell shell;
+  shell.set_second_instance_handler([&shell](std::vector<std::string> args, std::string cwd) {
+    on_second_instance(shell, std::move(args), std::move(cwd));
+  });
+
+  // 5-6. The managed state.
+  menu::TabPositionMenuState tab_positions;
+  browser::BrowserState state = browser::BrowserState::create();
+
+  // 7. The set-up hook owns the launch outcome.
+  auto setup_hook = [&shell, state, launch = std::move(launch)]() mutable {
+    return setup::setup_application(shell, state, std::move(launch));
+  };
+
+  // 8. The command handler; it checks calls against the capability table of
+  // the context, which is built below before anything can call.
+  auto handler = std::make_shared<shell::IpcHandler>();
+  shell.set_ipc_handler([handler](shell::CommandCall call) { (*handler)(std::move(call)); });
+
+  // 9. Window events of every window; further browser windows are forgotten
+  // when they are destroyed ("main" keeps its tabs for the next start).
+  shell.add_window_listener([&shell, tab_positions, state](const shell::WindowEvent& event) {
+    on_window_event(shell, tab_positions, event);
+    if (event.label.starts_with(browser::kBrowserWindowLabelPrefix) &&
+        browser::is_trusted_browser_label(event.label)) {
+      on_browser_window_destroyed(shell, state, event.label, event);
+    }
+  });
+
+  // 11. The generated application context.
   const config::ApplicationContext context =
       build_context_on_thread(config::EmbeddedAssets(config::embedded_asset_table()));
-  Result<int> ran = shell.run(context, argc, argv, [] { return Result<void>(); });
-  if (!ran) stop("error while running browser: " + ran.message());
+  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
+      shell, state, tab_positions,
+      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+  *handler = dispatch::make_ipc_handler(shell, context.capabilities, dispatcher);
+
+  // 12. The event loop.
+  Result<int> ran = shell.run(context, argc, argv, std::move(setup_hook));
+  if (!ran) {
+    if (shell.setup_failed()) {
+      stop("Failed to setup app: " + ran.message());
+    }
+    stop("error while running browser: " + ran.message());
+  }
 }
 
 }  // namespace zelo::app

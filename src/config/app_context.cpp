@@ -106,6 +106,11 @@ ApplicationContext build_app_context_from(std::string_view config_text,
   }
   context.package.description = text(package, "description");
   context.package.package_name = text(package, "name");
+
+  Result<capabilities::CapabilityTable> table =
+      capabilities::CapabilityTable::resolve(capabilities::embedded_capability_files());
+  if (!table) fail("capabilities: " + table.message());
+  context.capabilities = std::move(table).value();
   return context;
 }
 

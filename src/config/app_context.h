@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capabilities/capability_table.h"
 #include "config/embedded_assets.h"
 
 namespace zelo::config {
@@ -56,6 +57,8 @@ struct ApplicationContext {
   PackageMetadata package;
   // Windows take their icon from the icon theme under this name.
   std::string default_window_icon_name;
+  // Which webview may call which command (the capability files, resolved).
+  capabilities::CapabilityTable capabilities;
   EmbeddedAssets assets;
 };
 

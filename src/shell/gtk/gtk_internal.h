@@ -55,6 +55,7 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   std::vector<std::string> menu_actions;  // actions made for the current menu bar
   std::function<Result<void>()> setup;
   std::optional<Error> setup_error;
+  bool setup_failed = false;
   bool started = false;
 
   void note_user_input();

@@ -192,6 +192,7 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
     Result<void> done = state->setup();
     if (!done) {
       state->setup_error = Error("error encountered during setup hook: " + done.message());
+      state->setup_failed = true;
       g_application_quit(application);
       return 1;
     }
@@ -591,6 +592,8 @@ Result<int> GtkShell::run(const config::ApplicationContext& context, int argc, c
   if (state_->setup_error) return *state_->setup_error;
   return status;
 }
+
+bool GtkShell::setup_failed() const { return state_->setup_failed; }
 
 std::vector<std::shared_ptr<Window>> GtkShell::windows() const {
   std::lock_guard lock(state_->mutex);

@@ -41,6 +41,8 @@ class GtkShell final : public Application {
   // during setup hook: " followed by its text).
   Result<int> run(const config::ApplicationContext& context, int argc, char** argv,
                   std::function<Result<void>()> setup);
+  // Whether the error of `run` came from the set-up hook.
+  bool setup_failed() const;
 
   std::vector<std::shared_ptr<Window>> windows() const override;
   std::shared_ptr<Window> window(std::string_view label) const override;

@@ -64,14 +64,18 @@ const char* world_name(ScriptWorld world) {
 class ScriptReplySink final : public ReplySink {
  public:
   ScriptReplySink(std::weak_ptr<GtkShell::State> shell, WebKitScriptMessageReply* reply,
-                  JSCContext* context)
+                  JSCContext* context, std::string command, std::string label)
       : shell_(std::move(shell)),
+        command_(std::move(command)),
+        label_(std::move(label)),
         reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))) {}
 
   void deliver(bool ok, std::string body) override {
     auto shell = shell_.lock();
     if (!shell) return;
+    g_debug("command %s of %s answered: %s", command_.c_str(), label_.c_str(),
+            ok ? "ok" : body.c_str());
     WebKitScriptMessageReply* reply = reply_;
     JSCContext* context = context_;
     auto answer = [reply, context, ok, body = std::move(body)] {
@@ -114,6 +118,8 @@ class ScriptReplySink final : public ReplySink {
 
  private:
   std::weak_ptr<GtkShell::State> shell_;
+  const std::string command_;
+  const std::string label_;
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
 };
@@ -565,9 +571,11 @@ void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* rep
       // The page bridge lives in the top frame only and is the only holder of
       // the secret; a message without it was posted from a sub-frame.
       .top_frame = string_property(message, "secret") == secret_,
-      .reply = Reply(std::make_shared<ScriptReplySink>(shell, reply,
-                                                       jsc_value_get_context(message))),
+      .reply = Reply(std::make_shared<ScriptReplySink>(
+          shell, reply, jsc_value_get_context(message), *command, label_)),
   };
+  g_debug("command %s called by %s (%s, %s)", call.name.c_str(), label_.c_str(),
+          call.document_url.c_str(), call.top_frame ? "top frame" : "sub-frame");
   JSCValue* args = jsc_value_object_get_property(message, "args");
   if (args != nullptr && jsc_value_is_typed_array(args)) {
     gsize length = 0;

@@ -129,8 +129,9 @@ void GtkWindowImpl::on_destroyed() {
   }
   for (const auto& child : children) child->detach();
   ui_->detach();
+  // The overlay is already gone with the window's content; the window
+  // itself is still valid while it is being destroyed.
   g_signal_handlers_disconnect_by_data(window_, this);
-  if (overlay_ != nullptr) g_signal_handlers_disconnect_by_data(overlay_, this);
   window_ = nullptr;
   overlay_ = nullptr;
   if (shell) shell->notify_window_event({WindowEvent::Kind::kDestroyed, label_});

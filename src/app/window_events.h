@@ -1,0 +1,38 @@
+#pragma once
+
+// What happens when browser windows gain focus or go away, and which browser
+// window the user is working in.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "browser/tabs/browser_state.h"
+#include "menu/tab_position_menu_state.h"
+#include "shell/shell.h"
+
+namespace zelo::app {
+
+// The application-wide window-event handler: a browser window that gains the
+// focus sets the View menu's tab-position marks from its stored position
+// ("left" when it has none); a destroyed one loses its stored position.
+// Events of other windows are ignored.
+void on_window_event(shell::Application& app, const menu::TabPositionMenuState& positions,
+                     const shell::WindowEvent& event);
+
+// The handler of a further browser window (not "main"): when it is
+// destroyed, its tabs go to the recently closed list and it is forgotten.
+void on_browser_window_destroyed(shell::Application& app, const browser::BrowserState& state,
+                                 std::string_view label, const shell::WindowEvent& event);
+
+// Closes the window's address-suggestions popup, moves its non-private tabs
+// to the front of the recently closed list (at most 20 are kept), removes
+// all its tabs and its split, tells the other windows, and saves the session.
+// Every failure inside is ignored.
+void forget_browser_window(shell::Application& app, const browser::BrowserState& state,
+                           std::string_view label);
+
+// The label of the browser window that has the input focus, if any.
+std::optional<std::string> target_browser_window(shell::Application& app);
+
+}  // namespace zelo::app
