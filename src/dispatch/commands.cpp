@@ -1,4 +1,5 @@
 #include "commands/core_commands.h"
+#include "commands/filtering_commands.h"
 #include "commands/storage_commands.h"
 #include "dispatch/command_table.h"
 
@@ -8,6 +9,7 @@ CommandTable build_command_table() {
   CommandTable table;
   commands::register_core_commands(table);
   commands::register_storage_commands(table);
+  commands::register_filtering_commands(table);
   return table;
 }
 
