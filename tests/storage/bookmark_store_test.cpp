@@ -53,6 +53,13 @@ TEST_F(BookmarkStoreTest, TreeRoundTripsInOrderWithRowsAsDocumented) {
             "b4|-|2|bookmark|Last|https://four.example/|-\n");
 }
 
+TEST_F(BookmarkStoreTest, TextsWithNulCharactersComeBackWhole) {
+  std::string title("a\0b", 3);
+  std::vector<BookmarkNode> tree{BookmarkFolder{std::string("f\0", 2), title, {Bookmark{"b", title, std::string("u\0v", 3), title, std::nullopt}}}};
+  replace(tree);
+  EXPECT_EQ(load(), tree);
+}
+
 TEST_F(BookmarkStoreTest, EmptyTreeAndReplacingKeepsFavicons) {
   EXPECT_TRUE(load().empty());
   replace({mark("b", "B", "https://b.example/", std::nullopt, "data:image/png;base64,AA==")});

@@ -2,6 +2,7 @@
 
 #include "browser/database/connection.h"
 #include "browser/database/history_store.h"
+#include "browser/database/startup.h"
 #include "test_support.h"
 
 namespace zelo::database {
@@ -213,6 +214,48 @@ TEST(WithDatabase, EmptyOrPoisonedSlotIsUnavailable) {
   auto poisoned = with_database(slot, [](Connection&) -> Result<int> { return 1; });
   ASSERT_FALSE(poisoned.ok());
   EXPECT_EQ(poisoned.message(), "Browser database is unavailable");
+}
+
+}  // namespace
+}  // namespace zelo::database
+
+namespace zelo::database {
+namespace {
+
+TEST(OpenStoreAtStartup, MigratesTheLegacyFileOnceAndReadsTheCache) {
+  ::unsetenv("ZELO_DATABASE_PATH");
+  TempDir dir;
+  testing_support::write_file(
+      dir / "history.json",
+      R"({"version":1,"entries":[{"url":"https://a/","title":"A","visitedAt":2},{"url":"https://b/","title":"B","visitedAt":1}]})");
+  {
+    auto store = open_store_at_startup(dir.path());
+    ASSERT_TRUE(store.ok()) << store.message();
+    ASSERT_EQ(store->history.size(), 2u);
+    EXPECT_EQ(store->history[0].title, "A");
+    EXPECT_TRUE(std::filesystem::exists(dir / "browser.sqlite"));
+  }
+  // The file is read again at every start but never imported twice.
+  auto again = open_store_at_startup(dir.path());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->history.size(), 2u);
+}
+
+TEST(OpenStoreAtStartup, HonoursTheDatabaseVariableAndReportsBrokenFiles) {
+  TempDir dir;
+  ::setenv("ZELO_DATABASE_PATH", (dir / "elsewhere/db.sqlite").c_str(), 1);
+  auto store = open_store_at_startup(dir / "data");
+  ::unsetenv("ZELO_DATABASE_PATH");
+  ASSERT_TRUE(store.ok()) << store.message();
+  EXPECT_TRUE(std::filesystem::exists(dir / "elsewhere/db.sqlite"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data"));
+
+  std::filesystem::create_directories(dir / "broken");
+  testing_support::write_file(dir / "broken/browser.sqlite", std::string(2048, 'z'));
+  auto broken = open_store_at_startup(dir / "broken");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.message(), "file is not a database");
+  EXPECT_EQ(testing_support::read_file(dir / "broken/browser.sqlite"), std::string(2048, 'z'));
 }
 
 }  // namespace
