@@ -38,12 +38,12 @@ class RuleListBuilder {
   // resource options that map to nothing and include "other").
   bool add(const NetworkFilter& filter);
 
-  // The rules of one filter, in order (none, one, or the two of a split).
-  static std::vector<ContentBlockingRule> convert(const NetworkFilter& filter);
-
   std::string finish() &&;
 
  private:
+  // The rules of one filter, in order (none, one, or the two of a split).
+  static std::vector<ContentBlockingRule> convert(const NetworkFilter& filter);
+
 
   // "[" and the blocking rules, each followed by ",".
   std::string json_;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <variant>
 
 #include "browser/tabs/labels.h"
 #include "commands/filtering/site_domain.h"
