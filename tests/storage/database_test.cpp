@@ -104,6 +104,8 @@ TEST(OpenBrowserDatabase, OpensUriFileNames) {
   auto opened = open_browser_database("file:" + file.string() + "?cache=private");
   ASSERT_TRUE(opened.ok()) << opened.message();
   EXPECT_TRUE(std::filesystem::exists(file));
+  // No folder named after the URI's scheme appears in the working folder.
+  EXPECT_FALSE(std::filesystem::exists("file:"));
 }
 
 TEST(OpenBrowserDatabase, ReadOnlyDatabaseReportsWritesAsErrors) {

@@ -211,7 +211,9 @@ Result<void> run_in_transaction(Connection& connection, const std::function<Resu
 }
 
 Result<Connection> open_browser_database(const std::filesystem::path& path) {
-  std::filesystem::path parent = path.parent_path();
+  // SQLite reads a name that begins with "file:" as a URI; its "parent" is
+  // no folder of the file system and is not created.
+  std::filesystem::path parent = path.native().starts_with("file:") ? std::filesystem::path() : path.parent_path();
   if (!parent.empty()) {
     std::error_code error;
     std::filesystem::create_directories(parent, error);
