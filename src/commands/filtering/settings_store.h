@@ -38,8 +38,10 @@ Result<FilterSettings> load_filter_settings(const std::filesystem::path& path);
 // ".unreadable". Saves never overlap.
 Result<void> save_filter_settings(const std::filesystem::path& path, const FilterSettings& settings);
 
-// Start-up: loads the file and writes it with the loaded (built-in) settings
-// when no file exists at `path`.
+// The filter part of start-up: loads the file and writes it with the loaded
+// (built-in) settings when no file exists at `path`. The caller stores `path`
+// in `filter_settings_path` before and the settings in `filter_settings`
+// after; an error ends start-up with its text.
 Result<FilterSettings> prepare_filter_settings(const std::filesystem::path& path);
 
 FilterSettingsView view_of(const FilterSettings& settings);
