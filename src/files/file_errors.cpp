@@ -125,9 +125,11 @@ Result<void> replace_file_via_unique_temporary(const std::filesystem::path& targ
   std::string name = pattern.native();
   int fd = ::mkstemp(name.data());
   if (fd < 0) return Error(os_error_text(errno));
-  // mkstemp creates the file readable by its owner only; a bookmark file is
-  // an ordinary document.
-  (void)::fchmod(fd, 0644);
+  // mkstemp creates the file readable by its owner only: a file that is
+  // replaced keeps its permissions, a new one is an ordinary document.
+  struct stat existing;
+  mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  (void)::fchmod(fd, mode);
   FileDescriptor file(fd);
   std::filesystem::path temporary(name);
   auto done = write_flush_close(file, contents);

@@ -224,6 +224,11 @@ TEST_F(StorageCommandsTest, ExportAndImportFiles) {
   EXPECT_NE(exported.find("<DT><A HREF=\"https://b/\">B &amp; co</A>\n"), std::string::npos);
   EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::others_read,
             std::filesystem::perms::others_read);
+  // A file that is replaced keeps its permissions.
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(export_bookmarks_html("main", state_, target.string()).ok());
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   EXPECT_EQ(export_bookmarks_html("main", state_, (dir_ / "missing/b.html").string()).message(),
             "No such file or directory (os error 2)");
