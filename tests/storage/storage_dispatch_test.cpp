@@ -5,6 +5,7 @@
 
 #include "../dispatch/browser_fixture.h"
 #include "browser/database/connection.h"
+#include "browser/database/netscape_bookmarks.h"
 #include "test_support.h"
 
 namespace zelo::commands {
@@ -47,6 +48,18 @@ TEST_F(StorageDispatchTest, BookmarksRoundTripThroughTheUi) {
   auto imported = browser_.call("main", "import_bookmarks_html", R"({"path":")" + file + R"("})");
   ASSERT_TRUE(imported.ok) << imported.body;
   EXPECT_NE(imported.body.find(R"("title":"Imported Bookmarks","children":[{"type":"folder")"), std::string::npos);
+}
+
+TEST_F(StorageDispatchTest, TheDeepestImportableFileCanBeSavedBackByTheUi) {
+  std::string deep;
+  for (std::size_t i = 0; i < database::kMaxImportedFolderDepth; ++i) deep += "<DT><H3>x</H3><DL><p>";
+  deep += "<DT><A HREF=\"https://deep/\">deep</A>";
+  testing_support::write_file(dir_ / "deep.html", deep);
+  auto imported = browser_.call("main", "import_bookmarks_html",
+                                R"({"path":")" + (dir_ / "deep.html").string() + R"("})");
+  ASSERT_TRUE(imported.ok) << imported.body;
+  // The UI hands the tree back whole: it must fit the argument reader's nesting.
+  EXPECT_EQ(browser_.call("main", "save_bookmarks", R"({"bookmarks":)" + imported.body + "}"), ok("null"));
 }
 
 }  // namespace
