@@ -5,7 +5,7 @@
 #include "browser/database/netscape_bookmarks.h"
 #include "browser/database/text_utils.h"
 #include "browser/tabs/labels.h"
-#include "files/file_errors.h"
+#include "files/file_io.h"
 #include "records/bookmark_json.h"
 
 namespace zelo::commands {

@@ -1,7 +1,7 @@
 #include "session/legacy_history.h"
 
 #include "browser/database/migrations.h"
-#include "files/file_errors.h"
+#include "files/file_io.h"
 #include "records/history_json.h"
 
 namespace zelo::session {

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "browser/tabs/tab_records.h"
-#include "files/file_errors.h"
+#include "files/file_io.h"
 #include "records/session_json.h"
 
 namespace zelo::session {

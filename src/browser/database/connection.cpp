@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "browser/database/text_utils.h"
-#include "files/file_errors.h"
+#include "files/file_io.h"
 
 namespace zelo::database {
 namespace {
