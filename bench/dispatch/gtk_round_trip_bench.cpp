@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -110,6 +111,8 @@ void measure(benchmark::State& run, const char* command) {
     return {};
   });
   if (!ran) failure = ran.message();
+  std::error_code ignored;
+  std::filesystem::remove_all(data_dir, ignored);
   if (!failure.empty()) run.SkipWithError(failure.c_str());
 }
 

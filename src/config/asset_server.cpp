@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "zelo-shell"
+
 #include "config/asset_server.h"
 
 #include <glib.h>

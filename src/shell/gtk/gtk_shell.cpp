@@ -2,6 +2,8 @@
 // application's own content under its custom URI scheme, the menu bar,
 // native dialogs, events to labels and the hand-off to the main loop.
 
+#define G_LOG_DOMAIN "zelo-shell"
+
 #include "shell/gtk/gtk_shell.h"
 
 #include <libsoup/soup.h>
@@ -26,6 +28,7 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     answer = config::serve_asset(state->context->assets, path != nullptr ? path : "/",
                                  state->context->content_security_policy);
   }
+  g_debug("request %s: %d %s", uri != nullptr ? uri : "", answer.status, answer.path.c_str());
   if (answer.status != 200) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
     webkit_uri_scheme_request_finish_error(request, error);

@@ -2,6 +2,8 @@
 // manager (so a message names its webview), the page bridge, command calls
 // and their replies, events to the page, hooks and the engine's operations.
 
+#define G_LOG_DOMAIN "zelo-shell"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -76,36 +78,16 @@ class ScriptReplySink final : public ReplySink {
     if (!shell) return;
     g_debug("command %s of %s answered: %s", command_.c_str(), label_.c_str(),
             ok ? "ok" : body.c_str());
+    // The page receives the answer as JSON text and parses it itself, so it
+    // sees the back end's JSON exactly as written (keys in their order).
+    std::string envelope = ok ? "{\"ok\":true,\"value\":" + body + "}"
+                              : "{\"ok\":false,\"error\":" + json_string(valid_utf8(body)) + "}";
     WebKitScriptMessageReply* reply = reply_;
     JSCContext* context = context_;
-    auto answer = [reply, context, ok, body = std::move(body)] {
-      JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-      JSCValue* flag = jsc_value_new_boolean(context, ok);
-      JSCValue* value = nullptr;
-      if (ok) {
-        value = jsc_value_new_from_json(context, body.c_str());
-        JSCException* exception = jsc_context_get_exception(context);
-        if (value == nullptr || exception != nullptr) {
-          jsc_context_clear_exception(context);
-          g_clear_object(&value);
-          g_object_unref(flag);
-          flag = jsc_value_new_boolean(context, FALSE);
-          jsc_value_object_set_property(object, "ok", flag);
-          value = jsc_value_new_string(context, "The command answered with malformed JSON");
-          jsc_value_object_set_property(object, "error", value);
-        } else {
-          jsc_value_object_set_property(object, "ok", flag);
-          jsc_value_object_set_property(object, "value", value);
-        }
-      } else {
-        jsc_value_object_set_property(object, "ok", flag);
-        value = jsc_value_new_string(context, valid_utf8(body).c_str());
-        jsc_value_object_set_property(object, "error", value);
-      }
-      webkit_script_message_reply_return_value(reply, object);
+    auto answer = [reply, context, envelope = valid_utf8(std::move(envelope))] {
+      JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
-      g_object_unref(flag);
-      g_object_unref(object);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     };
@@ -125,16 +107,10 @@ class ScriptReplySink final : public ReplySink {
 };
 
 void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const char* text) {
-  JSCContext* context = jsc_value_get_context(message);
-  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-  JSCValue* flag = jsc_value_new_boolean(context, FALSE);
-  JSCValue* error = jsc_value_new_string(context, text);
-  jsc_value_object_set_property(object, "ok", flag);
-  jsc_value_object_set_property(object, "error", error);
-  webkit_script_message_reply_return_value(reply, object);
-  g_object_unref(error);
-  g_object_unref(flag);
-  g_object_unref(object);
+  const std::string envelope = "{\"ok\":false,\"error\":" + json_string(text) + "}";
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
 }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
@@ -584,7 +560,14 @@ void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* rep
     call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
   } else {
     char* json = args != nullptr ? jsc_value_to_json(args, 0) : nullptr;
-    call.payload = json != nullptr ? json : "null";
+    if (json == nullptr) {
+      // Arguments JSON cannot express (undefined, a function, a cycle).
+      jsc_context_clear_exception(jsc_value_get_context(message));
+      g_clear_object(&args);
+      call.reply.reject("The arguments of " + call.name + " are not JSON");
+      return;
+    }
+    call.payload = json;
     g_free(json);
   }
   g_clear_object(&args);

@@ -2,6 +2,8 @@
 // whose UI webview fills a GtkOverlay; child webviews are overlay children
 // placed at their own rectangles, so clicks outside them reach the UI.
 
+#define G_LOG_DOMAIN "zelo-shell"
+
 #include <algorithm>
 
 #include "shell/gtk/gtk_internal.h"

@@ -23,8 +23,14 @@
     try {
       message = { secret: secret, command: String(command), args: args === undefined ? {} : args };
       return post(message).then(function (reply) {
-        if (reply && reply.ok === true) return reply.value;
-        throw reply && typeof reply.error === "string" ? reply.error : "The shell sent no answer";
+        let envelope;
+        try {
+          envelope = parse(reply);
+        } catch (error) {
+          throw "The command answered with malformed JSON";
+        }
+        if (envelope && envelope.ok === true) return envelope.value;
+        throw envelope && typeof envelope.error === "string" ? envelope.error : "The shell sent no answer";
       });
     } catch (error) {
       // Arguments that cannot be sent (a function, a cyclic object).

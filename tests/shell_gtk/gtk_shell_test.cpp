@@ -1,0 +1,280 @@
+// The GTK shell with the real WebKit and the real front end: command calls
+// from the UI page through the script-message IPC, bad calls, events as data,
+// the trusted UI staying on the application's origin, the content security
+// policy, child webviews and the hand-off to the main loop.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "browser/tabs/browser_state.h"
+#include "config/app_context.h"
+#include "dispatch/dispatcher.h"
+#include "shell/gtk/gtk_internal.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+// The outcome of an async function run in a page: its value as JSON, or the
+// error it threw.
+struct PageOutcome {
+  bool ok = false;
+  std::string text;
+};
+
+void iterate_until(const bool& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+PageOutcome run_in_page(WebKitWebView* view, const std::string& body) {
+  struct Run {
+    bool done = false;
+    PageOutcome outcome;
+  } run;
+  // The page writes the value as JSON itself, so keys keep their order.
+  const std::string wrapped =
+      "const run = async () => {\n" + body + "\n};\nreturn JSON.stringify(await run());";
+  webkit_web_view_call_async_javascript_function(
+      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* run = static_cast<Run*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          run->outcome = {false, error != nullptr ? error->message : "no value"};
+          g_clear_error(&error);
+        } else {
+          char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          run->outcome = {true, text != nullptr ? text : "undefined"};
+          g_free(text);
+          g_object_unref(value);
+        }
+        run->done = true;
+      },
+      &run);
+  iterate_until(run.done);
+  EXPECT_TRUE(run.done) << "the page did not answer: " << body;
+  return run.outcome;
+}
+
+// Calls a command through the page bridge; the JSON of {ok, value|error}.
+std::string invoke(WebKitWebView* view, const std::string& command, const std::string& args) {
+  PageOutcome outcome = run_in_page(
+      view, "try { return {ok: true, value: await window.__ZELO_SHELL__.invoke(" + command + ", " +
+                args + ")}; } catch (error) { return {ok: false, error: error}; }");
+  EXPECT_TRUE(outcome.ok) << outcome.text;
+  return outcome.text;
+}
+
+class GtkShellTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    data_dir_ = std::filesystem::temp_directory_path() /
+                ("zelo-shell-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data_dir_);
+    setenv("XDG_DATA_HOME", data_dir_.c_str(), 1);
+    setenv("XDG_CACHE_HOME", data_dir_.c_str(), 1);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(data_dir_); }
+
+  static std::filesystem::path data_dir_;
+};
+
+std::filesystem::path GtkShellTest::data_dir_;
+
+TEST_F(GtkShellTest, OneApplicationRun) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  GtkShell shell;
+  browser::BrowserState state = browser::BrowserState::create();
+  config::ApplicationContext context =
+      config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
+  context.identifier = "io.zelobrowser.ShellTest";
+  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
+      shell, state, menu::TabPositionMenuState{},
+      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  std::vector<WindowEvent> window_events;
+  shell.add_window_listener([&](const WindowEvent& event) { window_events.push_back(event); });
+
+  char program[] = "zelo_shell_gtk_tests";
+  char* argv[] = {program, nullptr};
+  bool checked = false;
+  Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
+    checked = true;
+    auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
+    if (!ui) return Error("no UI webview");
+    WebKitWebView* view = ui->view();
+    bool loaded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded && std::chrono::steady_clock::now() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      loaded = !webkit_web_view_is_loading(view) && !ui->url().empty();
+    }
+    EXPECT_EQ(ui->url(), "zelo://app/index.html");
+    EXPECT_EQ(run_in_page(view, "return window.__ZELO_SHELL__.windowLabel;").text, "\"main\"");
+    EXPECT_EQ(run_in_page(view, "return document.getElementById('root') !== null;").text, "true");
+
+    {
+      SCOPED_TRACE("a command and its answer through the real IPC");
+      EXPECT_EQ(invoke(view, "'get_browser_state'", "{}"),
+                R"({"ok":true,"value":{"tabs":[],"activeTabId":""}})");
+      EXPECT_EQ(invoke(view, "'take_launch_request'", "{}"), R"({"ok":true,"value":null})");
+    }
+    {
+      SCOPED_TRACE("bad calls get their error and the browser goes on");
+      EXPECT_EQ(invoke(view, "'no_such_command'", "{}"),
+                R"({"ok":false,"error":"Command no_such_command not allowed by ACL"})");
+      EXPECT_EQ(invoke(view, "'session_test_phase'", "{}"),
+                R"({"ok":false,"error":"Command session_test_phase not found"})");
+      const std::string not_object = invoke(view, "'search_history'", "5");
+      EXPECT_TRUE(not_object.starts_with(R"({"ok":false,"error":")")) << not_object;
+      const std::string cyclic =
+          invoke(view, "'get_browser_state'", "(() => { const o = {}; o.self = o; return o; })()");
+      EXPECT_EQ(cyclic, R"({"ok":false,"error":"The arguments of get_browser_state are not JSON"})");
+      const std::string big = invoke(view, "'get_browser_state'", "{ blob: 'x'.repeat(10 * 1024 * 1024) }");
+      EXPECT_TRUE(big.starts_with(R"({"ok":)")) << big.substr(0, 200);
+      EXPECT_EQ(invoke(view, "'get_browser_state'", "{}"),
+                R"({"ok":true,"value":{"tabs":[],"activeTabId":""}})");
+    }
+    {
+      SCOPED_TRACE("only the top frame's bridge may call");
+      EXPECT_EQ(run_in_page(view,
+                            "const frame = document.createElement('iframe');"
+                            "document.body.appendChild(frame);"
+                            "await new Promise(resolve => setTimeout(resolve, 100));"
+                            "const bridge = frame.contentWindow.__ZELO_SHELL__;"
+                            "const reply = JSON.parse(await frame.contentWindow.webkit.messageHandlers.zelo"
+                            "  .postMessage({command: 'get_browser_state', args: {}}));"
+                            "frame.remove();"
+                            "return [bridge === undefined, reply];")
+                    .text,
+                R"([true,{"ok":false,"error":"Command get_browser_state not allowed by ACL"}])");
+      EXPECT_EQ(run_in_page(view,
+                            "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage("
+                            "{command: 'get_browser_state', args: {}, secret: 'guess'}));")
+                    .text,
+                R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
+      EXPECT_EQ(run_in_page(view, "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage(42));").text,
+                R"({"ok":false,"error":"The message is not a command call"})");
+    }
+    {
+      SCOPED_TRACE("events reach the page as data");
+      run_in_page(view,
+                  "window.__received = [];"
+                  "await window.__ZELO_SHELL__.listen('browser://launch-request',"
+                  "  event => window.__received.push(event));");
+      const std::string payload = R"({"url":"https://x.test/?q=</script>'\"\u2028","private":true})";
+      EXPECT_TRUE(shell.emit_to("main", "browser://launch-request", payload).ok());
+      EXPECT_FALSE(shell.emit_to("no-such-webview", "browser://launch-request", "null").ok());
+      bool arrived = false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!arrived && std::chrono::steady_clock::now() < until) {
+        arrived = run_in_page(view, "return window.__received.length;").text == "1";
+      }
+      std::string as_parsed = payload;
+      as_parsed.replace(as_parsed.find("\\u2028"), 6, "\u2028");
+      EXPECT_EQ(run_in_page(view, "return window.__received;").text,
+                R"([{"event":"browser://launch-request","payload":)" + as_parsed + "}]");
+    }
+    {
+      SCOPED_TRACE("the trusted UI stays on the application's origin");
+      run_in_page(view, "location.href = 'https://example.invalid/'; return null;");
+      run_in_page(view, "await new Promise(resolve => setTimeout(resolve, 500)); return null;");
+      EXPECT_EQ(ui->url(), "zelo://app/index.html");
+      EXPECT_EQ(run_in_page(view, "return location.href;").text, "\"zelo://app/index.html\"");
+    }
+    {
+      SCOPED_TRACE("the page's policy forbids inline scripts; the bridge runs");
+      const std::string policy = run_in_page(view,
+                                             "const response = await fetch('/index.html');"
+                                             "return response.headers.get('Content-Security-Policy');")
+                                     .text;
+      EXPECT_NE(policy.find("script-src 'self' 'sha256-"), std::string::npos) << policy;
+      EXPECT_NE(policy.find("'nonce-"), std::string::npos) << policy;
+      EXPECT_EQ(run_in_page(view,
+                            "const script = document.createElement('script');"
+                            "script.textContent = 'window.__inline = 1';"
+                            "document.body.appendChild(script);"
+                            "return window.__inline === undefined;")
+                    .text,
+                "true");
+      EXPECT_EQ(run_in_page(view, "return (await fetch('/assets/missing.js')).headers.get('Content-Type');").text,
+                "\"text/html\"");
+    }
+    {
+      SCOPED_TRACE("the shell's functions over the same IPC");
+      EXPECT_EQ(invoke(view, "'shell:window|set_title'", "{title: 'Elsewhere'}"),
+                R"({"ok":true,"value":null})");
+      EXPECT_EQ(shell.window("main")->title(), "Elsewhere");
+      EXPECT_STREQ(gtk_window_get_title(std::static_pointer_cast<GtkWindowImpl>(shell.window("main"))->native()),
+                   "Elsewhere");
+    }
+    {
+      SCOPED_TRACE("child webviews above the UI");
+      auto made = shell.window("main")->create_child_webview(
+          {.label = "page-tab-1", .url = "about:blank", .bounds = {220, 64, 400, 300}, .focus = false});
+      if (!made.ok()) return Error("no child webview: " + made.message());
+      EXPECT_FALSE(shell.window("main")
+                       ->create_child_webview({.label = "page-tab-1", .url = "about:blank",
+                                               .bounds = {0, 0, 10, 10}})
+                       .ok());
+      auto child = std::static_pointer_cast<GtkWebviewImpl>(made.value());
+      bool answered = false;
+      std::string result;
+      child->evaluate_script_with_result("6 * 7", ScriptWorld::kIsolated, [&](Result<std::string> value) {
+        result = value.ok() ? value.value() : value.message();
+        answered = true;
+      });
+      iterate_until(answered);
+      EXPECT_EQ(result, "42");
+      EXPECT_TRUE(child->set_bounds({300, 100, 200, 150}).ok());
+      for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+      graphene_rect_t placed{};
+      EXPECT_TRUE(gtk_widget_compute_bounds(child->widget(), ui->widget(), &placed));
+      EXPECT_NEAR(placed.origin.x, 300, 0.5);
+      EXPECT_NEAR(placed.origin.y, 100, 0.5);
+      EXPECT_NEAR(placed.size.width, 200, 0.5);
+      EXPECT_NEAR(placed.size.height, 150, 0.5);
+      EXPECT_FALSE(child->set_bounds({0, 0, 0, 10}).ok());
+      EXPECT_TRUE(child->close().ok());
+      EXPECT_EQ(shell.webview("page-tab-1"), nullptr);
+      EXPECT_TRUE(shell.window("main")->child_webviews().empty());
+    }
+    {
+      SCOPED_TRACE("work from another thread runs on the main loop");
+      bool ran_on_main = false;
+      bool worker_done = false;
+      std::thread worker([&] {
+        shell.run_on_main([&] { ran_on_main = shell.is_main_thread(); });
+        worker_done = true;
+      });
+      while (!worker_done) g_main_context_iteration(nullptr, FALSE);
+      worker.join();
+      EXPECT_TRUE(ran_on_main);
+      EXPECT_TRUE(shell.is_main_thread());
+    }
+
+    EXPECT_TRUE(shell.window("main")->close().ok());
+    return {};
+  });
+  ASSERT_TRUE(ran.ok()) << ran.message();
+  EXPECT_TRUE(checked);
+  bool destroyed = false;
+  for (const WindowEvent& event : window_events) {
+    if (event.kind == WindowEvent::Kind::kDestroyed && event.label == "main") destroyed = true;
+  }
+  EXPECT_TRUE(destroyed);
+}
+
+}  // namespace
+}  // namespace zelo::shell::gtk
