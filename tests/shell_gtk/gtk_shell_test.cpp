@@ -123,6 +123,11 @@ TEST_F(GtkShellTest, OneApplicationRun) {
     EXPECT_EQ(ui->url(), "zelo://app/index.html");
     EXPECT_EQ(run_in_page(view, "return window.__ZELO_SHELL__.windowLabel;").text, "\"main\"");
     EXPECT_EQ(run_in_page(view, "return document.getElementById('root') !== null;").text, "true");
+    EXPECT_EQ(run_in_page(view,
+                          "localStorage.setItem('browser.test', 'kept');"
+                          "return [window.isSecureContext, location.origin, localStorage.getItem('browser.test')];")
+                  .text,
+              R"([true,"zelo://app","kept"])");
 
     {
       SCOPED_TRACE("a command and its answer through the real IPC");
@@ -249,6 +254,53 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       EXPECT_TRUE(child->close().ok());
       EXPECT_EQ(shell.webview("page-tab-1"), nullptr);
       EXPECT_TRUE(shell.window("main")->child_webviews().empty());
+    }
+    {
+      SCOPED_TRACE("the native menu bar");
+      std::vector<std::string> chosen;
+      shell.add_menu_listener([&](const std::string& id) { chosen.push_back(id); });
+      using Kind = MenuItem::Kind;
+      std::vector<MenuItem> bar{
+          {.kind = Kind::kSubmenu, .id = "view-menu", .text = "View",
+           .children = {{.kind = Kind::kItem, .id = "open_settings", .text = "Settings…",
+                         .accelerator = "CmdOrCtrl+,"},
+                        {.kind = Kind::kItem, .id = "disabled-item", .text = "Off", .enabled = false},
+                        {.kind = Kind::kSeparator},
+                        {.kind = Kind::kCheck, .id = "tab-position-left", .text = "Left"},
+                        {.kind = Kind::kCopy, .text = "Copy"},
+                        {.kind = Kind::kQuit, .text = "Quit"}}},
+          {.kind = Kind::kSubmenu, .id = "history-menu", .text = "History"},
+      };
+      EXPECT_TRUE(shell.set_menu_bar(bar).ok());
+      GApplication* application = g_application_get_default();
+      GMenuModel* model = gtk_application_get_menubar(GTK_APPLICATION(application));
+      if (model == nullptr) return Error("no menu bar model");
+      EXPECT_EQ(g_menu_model_get_n_items(model), 2);
+      gchar** accels = gtk_application_get_accels_for_action(GTK_APPLICATION(application),
+                                                             "app.menu-item::open_settings");
+      EXPECT_STREQ(accels != nullptr ? accels[0] : nullptr, "<Control>comma");
+      g_strfreev(accels);
+
+      g_action_group_activate_action(G_ACTION_GROUP(application), "menu-item",
+                                     g_variant_new_string("open_settings"));
+      EXPECT_TRUE(shell.set_menu_item_checked("tab-position-left", true).ok());
+      EXPECT_TRUE(shell.menu_bar()[0].children[3].checked);
+      EXPECT_FALSE(shell.set_menu_item_checked("open_settings", true).ok());
+      EXPECT_TRUE(shell.set_submenu_items(
+                           "history-menu", {{.kind = Kind::kItem, .id = "history-1", .text = "a_b"}})
+                      .ok());
+      EXPECT_FALSE(shell.set_submenu_items("no-menu", {}).ok());
+      EXPECT_EQ(shell.menu_bar()[1].children.size(), 1u);
+      EXPECT_EQ(chosen, std::vector<std::string>{"open_settings"});
+
+      EXPECT_EQ(gtk_accelerator("CmdOrCtrl+Shift+N"), "<Control><Shift>n");
+      EXPECT_EQ(gtk_accelerator("Alt+Left"), "<Alt>Left");
+      EXPECT_EQ(gtk_accelerator("Ctrl+PageDown"), "<Control>Page_Down");
+      EXPECT_EQ(gtk_accelerator("CmdOrCtrl+Plus"), "<Control>plus");
+      EXPECT_EQ(gtk_accelerator("CmdOrCtrl+="), "<Control>equal");
+      EXPECT_EQ(gtk_accelerator("F5"), "F5");
+      EXPECT_EQ(gtk_accelerator("Hyper+Nope"), "");
+      EXPECT_EQ(menu_label("a_b"), "a__b");
     }
     {
       SCOPED_TRACE("work from another thread runs on the main loop");

@@ -123,6 +123,8 @@ void on_startup(GApplication*, gpointer data) {
   webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_app_scheme_request, state,
                                          nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  // Secure: the UI is a secure context. (Registered as local too, WebKit
+  // refuses the page's own module script and fetches.)
   webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
 
@@ -560,9 +562,16 @@ void GtkShell::State::rebuild_menu_bar() {
     std::lock_guard lock(mutex);
     model = menu_model;
   }
+  // The bar holds the top-level menus themselves (the menu bar shows no
+  // sections); inside them separators become section boundaries.
   GMenu* fresh = g_menu_new();
-  append_menu_items(this, fresh, model);
-  // Swap the contents in one step so an open menu never shows half a bar.
+  for (const MenuItem& item : model) {
+    if (item.kind != MenuItem::Kind::kSubmenu) continue;
+    GMenu* submenu = g_menu_new();
+    append_menu_items(this, submenu, item.children);
+    g_menu_append_submenu(fresh, menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
+    g_object_unref(submenu);
+  }
   g_menu_remove_all(menubar);
   const int count = g_menu_model_get_n_items(G_MENU_MODEL(fresh));
   for (int i = 0; i < count; ++i) {
