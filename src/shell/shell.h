@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -351,6 +352,10 @@ class Application {
 
   // ---- user activity
   virtual UserInput last_user_input() const = 0;
+
+  // ---- paths
+  // The per-user folder of the application's data files (not created here).
+  virtual Result<std::filesystem::path> app_data_directory() const = 0;
 };
 
 }  // namespace zelo::shell

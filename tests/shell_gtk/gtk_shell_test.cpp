@@ -121,6 +121,8 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       loaded = !webkit_web_view_is_loading(view) && !ui->url().empty();
     }
     EXPECT_EQ(ui->url(), "zelo://app/index.html");
+    auto data = shell.app_data_directory();
+    EXPECT_EQ(data.ok() ? data.value() : std::filesystem::path(), data_dir_ / "io.zelobrowser.ShellTest");
     EXPECT_EQ(run_in_page(view, "return window.__ZELO_SHELL__.windowLabel;").text, "\"main\"");
     EXPECT_EQ(run_in_page(view, "return document.getElementById('root') !== null;").text, "true");
     EXPECT_EQ(run_in_page(view,

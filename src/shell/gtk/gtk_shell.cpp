@@ -754,6 +754,11 @@ void GtkShell::post_to_main(std::function<void()> work) { state_->main.post(std:
 
 TaskRuntime& GtkShell::tasks() { return state_->tasks; }
 
+Result<std::filesystem::path> GtkShell::app_data_directory() const {
+  if (state_->context == nullptr) return Error("The application has not started");
+  return std::filesystem::path(application_data_directory(state_->context->identifier));
+}
+
 UserInput GtkShell::last_user_input() const {
   UserInput input;
   input.count = state_->input_count.load();

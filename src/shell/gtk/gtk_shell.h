@@ -76,6 +76,7 @@ class GtkShell final : public Application {
   TaskRuntime& tasks() override;
 
   UserInput last_user_input() const override;
+  Result<std::filesystem::path> app_data_directory() const override;
 
   struct State;
 

@@ -581,6 +581,17 @@ UserInput InMemoryShell::last_user_input() const {
   return input_;
 }
 
+Result<std::filesystem::path> InMemoryShell::app_data_directory() const {
+  std::lock_guard lock(registry_mutex_);
+  if (!data_directory_) return Error("The application data directory is unknown");
+  return *data_directory_;
+}
+
+void InMemoryShell::set_app_data_directory(std::filesystem::path folder) {
+  std::lock_guard lock(registry_mutex_);
+  data_directory_ = std::move(folder);
+}
+
 std::size_t InMemoryShell::pump() {
   assert(is_main_thread());
   std::size_t ran = 0;

@@ -252,6 +252,7 @@ class InMemoryShell final : public Application {
   void post_to_main(std::function<void()> work) override;
   TaskRuntime& tasks() override { return *tasks_; }
   UserInput last_user_input() const override;
+  Result<std::filesystem::path> app_data_directory() const override;
 
   // ---- typed lookups
   std::shared_ptr<InMemoryWindow> window_record(std::string_view label) const;
@@ -291,6 +292,8 @@ class InMemoryShell final : public Application {
   void start_second_instance(std::vector<std::string> args, std::string cwd);
   // A key or pointer press in one of the shell's windows, now or at `at`.
   void record_user_input();
+  // The folder app_data_directory() answers (none until set).
+  void set_app_data_directory(std::filesystem::path folder);
   void record_user_input_at(std::chrono::steady_clock::time_point at);
 
  private:
@@ -320,6 +323,7 @@ class InMemoryShell final : public Application {
   std::optional<std::string> focused_;
   std::map<std::string, std::string, std::less<>> focused_child_;  // window -> webview
   UserInput input_;
+  std::optional<std::filesystem::path> data_directory_;
 
   std::vector<MenuItem> menu_bar_;
   std::deque<DialogRequest> dialogs_;
