@@ -278,13 +278,15 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       GMenuModel* model = gtk_application_get_menubar(GTK_APPLICATION(application));
       if (model == nullptr) return Error("no menu bar model");
       EXPECT_EQ(g_menu_model_get_n_items(model), 2);
-      gchar** accels = gtk_application_get_accels_for_action(GTK_APPLICATION(application),
-                                                             "app.menu-item::open_settings");
-      EXPECT_STREQ(accels != nullptr ? accels[0] : nullptr, "<Control>comma");
-      g_strfreev(accels);
-
-      g_action_group_activate_action(G_ACTION_GROUP(application), "menu-item",
-                                     g_variant_new_string("open_settings"));
+      gchar** actions = gtk_application_get_actions_for_accel(GTK_APPLICATION(application),
+                                                               "<Control>comma");
+      EXPECT_TRUE(actions != nullptr && actions[0] != nullptr && actions[1] == nullptr);
+      if (actions != nullptr && actions[0] != nullptr) {
+        std::string name = actions[0];
+        EXPECT_TRUE(name.starts_with("app.")) << name;
+        g_action_group_activate_action(G_ACTION_GROUP(application), name.substr(4).c_str(), nullptr);
+      }
+      g_strfreev(actions);
       EXPECT_TRUE(shell.set_menu_item_checked("tab-position-left", true).ok());
       EXPECT_TRUE(shell.menu_bar()[0].children[3].checked);
       EXPECT_FALSE(shell.set_menu_item_checked("open_settings", true).ok());
@@ -303,6 +305,43 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       EXPECT_EQ(gtk_accelerator("F5"), "F5");
       EXPECT_EQ(gtk_accelerator("Hyper+Nope"), "");
       EXPECT_EQ(menu_label("a_b"), "a__b");
+    }
+    {
+      SCOPED_TRACE("pop-up menus answer the chosen item, or nothing when dismissed");
+      auto window = std::static_pointer_cast<GtkWindowImpl>(shell.window("main"));
+      GtkWidget* overlay = gtk_window_get_child(window->native());
+      auto popover_of = [&]() -> GtkWidget* {
+        for (GtkWidget* child = gtk_widget_get_first_child(overlay); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+          if (GTK_IS_POPOVER_MENU(child)) return child;
+        }
+        return nullptr;
+      };
+      std::vector<std::optional<std::string>> answers;
+      std::vector<PopupMenuItem> items{{"copy", "Copy"}, {"", ""}, {"paste", "Paste", false}};
+      auto shown = [&] {
+        for (int i = 0; i < 500 && !(popover_of() != nullptr && gtk_widget_get_mapped(popover_of())); ++i) {
+          g_main_context_iteration(nullptr, FALSE);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return popover_of();
+      };
+      window->popup_menu(items, 40, 50, [&](std::optional<std::string> id) { answers.push_back(id); });
+      GtkWidget* popover = shown();
+      EXPECT_NE(popover, nullptr);
+      if (popover != nullptr) {
+        gtk_widget_activate_action(popover, "zelo-popup.choose", "s", "copy");
+        gtk_popover_popdown(GTK_POPOVER(popover));
+      }
+      for (int i = 0; i < 100 && answers.empty(); ++i) g_main_context_iteration(nullptr, FALSE);
+      for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
+      EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"copy"}));
+
+      window->popup_menu(items, 40, 50, [&](std::optional<std::string> id) { answers.push_back(id); });
+      if (GtkWidget* second = shown()) gtk_popover_popdown(GTK_POPOVER(second));
+      for (int i = 0; i < 100 && answers.size() < 2; ++i) g_main_context_iteration(nullptr, FALSE);
+      EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"copy", std::nullopt}));
+      EXPECT_EQ(popover_of(), nullptr);
     }
     {
       SCOPED_TRACE("work from another thread runs on the main loop");

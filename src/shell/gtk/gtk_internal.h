@@ -53,6 +53,7 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   WebKitNetworkSession* private_session = nullptr;
   GMenu* menubar = nullptr;
   std::vector<std::string> menu_actions;  // actions made for the current menu bar
+  std::uint64_t menu_serial = 0;          // numbers the menu items' actions
   std::function<Result<void>()> setup;
   std::optional<Error> setup_error;
   bool setup_failed = false;

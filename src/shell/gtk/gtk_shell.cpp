@@ -8,6 +8,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "config/asset_server.h"
@@ -88,15 +89,6 @@ constexpr EditAction kEditActions[] = {
 };
 
 void add_application_actions(GtkShell::State* state) {
-  GSimpleAction* item = g_simple_action_new("menu-item", G_VARIANT_TYPE_STRING);
-  g_signal_connect(item, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
-                     static_cast<GtkShell::State*>(data)->notify_menu(
-                         g_variant_get_string(parameter, nullptr));
-                   }),
-                   state);
-  g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(item));
-  g_object_unref(item);
-
   for (const EditAction& edit : kEditActions) {
     GSimpleAction* action = g_simple_action_new(edit.action, nullptr);
     g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
@@ -205,6 +197,19 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
   return 0;
 }
 
+// A menu item was chosen: a check item flips its mark, then the listeners
+// hear the item's id.
+void on_menu_action(GSimpleAction* action, GVariant*, gpointer) {
+  if (GVariant* checked = g_action_get_state(G_ACTION(action))) {
+    const bool now = !g_variant_get_boolean(checked);
+    g_variant_unref(checked);
+    g_simple_action_set_state(action, g_variant_new_boolean(now));
+  }
+  auto* state = static_cast<GtkShell::State*>(g_object_get_data(G_OBJECT(action), "zelo-shell"));
+  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "zelo-item"));
+  if (state != nullptr && id != nullptr) state->notify_menu(id);
+}
+
 void append_menu_items(GtkShell::State* state, GMenu* menu, const std::vector<MenuItem>& items) {
   GMenu* section = g_menu_new();
   auto flush = [&] {
@@ -234,33 +239,26 @@ void append_menu_items(GtkShell::State* state, GMenu* menu, const std::vector<Me
         std::string detailed;
         if (!item.enabled) {
           g_menu_item_set_action_and_target_value(entry, "app.menu-disabled", nullptr);
-        } else if (item.kind == MenuItem::Kind::kItem) {
-          g_menu_item_set_action_and_target_value(entry, "app.menu-item",
-                                                  g_variant_new_string(item.id.c_str()));
-          gchar* name = g_action_print_detailed_name("app.menu-item", g_variant_new_string(item.id.c_str()));
-          detailed = name;
-          g_free(name);
         } else {
-          const std::string action = "menu-check-" + std::to_string(state->menu_actions.size());
-          GSimpleAction* check =
-              g_simple_action_new_stateful(action.c_str(), nullptr, g_variant_new_boolean(item.checked));
-          auto* id = new std::string(item.id);
-          g_signal_connect_data(
-              check, "activate", G_CALLBACK(+[](GSimpleAction* check, GVariant*, gpointer data) {
-                GVariant* state_now = g_action_get_state(G_ACTION(check));
-                const bool checked = !g_variant_get_boolean(state_now);
-                g_variant_unref(state_now);
-                g_simple_action_set_state(check, g_variant_new_boolean(checked));
-                auto* id = static_cast<std::string*>(data);
-                auto* state = static_cast<GtkShell::State*>(g_object_get_data(G_OBJECT(check), "zelo-shell"));
-                state->notify_menu(*id);
-              }),
-              id, +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
-              G_CONNECT_DEFAULT);
-          g_object_set_data(G_OBJECT(check), "zelo-shell", state);
-          g_object_set_data_full(G_OBJECT(check), "zelo-item", g_strdup(item.id.c_str()), g_free);
-          g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(check));
-          g_object_unref(check);
+          // Every item has an action of its own, named after its id where the
+          // id is a valid action name, so a rebuilt bar reuses the names (and
+          // their accelerators); the old actions are dropped with the old bar,
+          // so an accelerator of a vanished item no longer fires.
+          const bool plain_id = !item.id.empty() && std::all_of(item.id.begin(), item.id.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+          });
+          const std::string action = plain_id ? "menu-item-" + item.id
+                                              : "menu-" + std::to_string(++state->menu_serial);
+          GSimpleAction* entry_action =
+              item.kind == MenuItem::Kind::kCheck
+                  ? g_simple_action_new_stateful(action.c_str(), nullptr,
+                                                 g_variant_new_boolean(item.checked))
+                  : g_simple_action_new(action.c_str(), nullptr);
+          g_object_set_data(G_OBJECT(entry_action), "zelo-shell", state);
+          g_object_set_data_full(G_OBJECT(entry_action), "zelo-item", g_strdup(item.id.c_str()), g_free);
+          g_signal_connect(entry_action, "activate", G_CALLBACK(on_menu_action), nullptr);
+          g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(entry_action));
+          g_object_unref(entry_action);
           state->menu_actions.push_back(action);
           detailed = "app." + action;
           g_menu_item_set_detailed_action(entry, detailed.c_str());
@@ -269,7 +267,6 @@ void append_menu_items(GtkShell::State* state, GMenu* menu, const std::vector<Me
           if (!detailed.empty()) {
             const char* accels[] = {accel.c_str(), nullptr};
             gtk_application_set_accels_for_action(state->application, detailed.c_str(), accels);
-            state->menu_actions.push_back("accel:" + detailed);
           } else {
             g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
           }
@@ -549,12 +546,7 @@ Result<std::shared_ptr<GtkWindowImpl>> GtkShell::State::make_window(const Window
 void GtkShell::State::rebuild_menu_bar() {
   if (application == nullptr || menubar == nullptr) return;
   for (const std::string& name : menu_actions) {
-    if (name.starts_with("accel:")) {
-      const char* none[] = {nullptr};
-      gtk_application_set_accels_for_action(application, name.substr(6).c_str(), none);
-    } else {
-      g_action_map_remove_action(G_ACTION_MAP(application), name.c_str());
-    }
+    g_action_map_remove_action(G_ACTION_MAP(application), name.c_str());
   }
   menu_actions.clear();
   std::vector<MenuItem> model;
@@ -696,12 +688,11 @@ Result<void> GtkShell::set_menu_item_checked(std::string_view item_id, bool chec
   return on_main(state_, [this, id = std::string(item_id), checked]() -> Result<void> {
     if (state_->application == nullptr) return {};
     for (const std::string& name : state_->menu_actions) {
-      if (!name.starts_with("menu-check-")) continue;
       GAction* action = g_action_map_lookup_action(G_ACTION_MAP(state_->application), name.c_str());
       const char* item = action != nullptr
                              ? static_cast<const char*>(g_object_get_data(G_OBJECT(action), "zelo-item"))
                              : nullptr;
-      if (item != nullptr && id == item) {
+      if (item != nullptr && id == item && g_action_get_state_type(action) != nullptr) {
         g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(checked));
       }
     }
