@@ -125,7 +125,11 @@ struct WebviewHooks {
   std::function<bool(Webview&, DownloadEvent&)> download{};
 };
 
-// A child webview to create inside a window.
+// A child webview to create inside a window. Like a UI webview, its top
+// frame gets the page side of the IPC before any other script:
+// `window.__ZELO_SHELL__.invoke(command, args)` (a promise of the answer) and
+// `.listen(event, handler)`; calls from sub-frames arrive with
+// `top_frame` false.
 struct WebviewSettings {
   std::string label{};
   std::string url{};  // absolute URL to load first

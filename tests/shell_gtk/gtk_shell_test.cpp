@@ -228,8 +228,17 @@ TEST_F(GtkShellTest, OneApplicationRun) {
     }
     {
       SCOPED_TRACE("child webviews above the UI");
+      std::vector<std::string> titles;
+      WebviewHooks hooks;
+      hooks.title_changed = [&](Webview&, const std::string& title) { titles.push_back(title); };
       auto made = shell.window("main")->create_child_webview(
-          {.label = "page-tab-1", .url = "about:blank", .bounds = {220, 64, 400, 300}, .focus = false});
+          {.label = "page-tab-1",
+           .url = "data:text/html,<title>Child</title><p>child</p>",
+           .bounds = {220, 64, 400, 300},
+           .focus = false,
+           .scripts = {{"window.__pageWorld = 'page';", ScriptWorld::kPage},
+                       {"window.__isolatedWorld = 'isolated';", ScriptWorld::kIsolated}},
+           .hooks = hooks});
       if (!made.ok()) return Error("no child webview: " + made.message());
       EXPECT_FALSE(shell.window("main")
                        ->create_child_webview({.label = "page-tab-1", .url = "about:blank",
@@ -244,10 +253,62 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       });
       iterate_until(answered);
       EXPECT_EQ(result, "42");
+      for (int i = 0; i < 2000 && titles.empty(); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(titles, std::vector<std::string>{"Child"});
+      auto evaluate = [&](const char* source, ScriptWorld world) {
+        bool done = false;
+        std::string text;
+        child->evaluate_script_with_result(source, world, [&](Result<std::string> value) {
+          text = value.ok() ? value.value() : "error";
+          done = true;
+        });
+        iterate_until(done);
+        return text;
+      };
+      EXPECT_EQ(evaluate("[window.__pageWorld, window.__isolatedWorld === undefined]", ScriptWorld::kPage),
+                R"(["page",true])");
+      EXPECT_EQ(evaluate("[window.__isolatedWorld, window.__pageWorld === undefined]", ScriptWorld::kIsolated),
+                R"(["isolated",true])");
+      EXPECT_EQ(evaluate("undefined", ScriptWorld::kPage), "error");
+      // A website tab's own calls are checked against the tab's grants: a
+      // data: document is no http(s) page.
+      bool page_answered = false;
+      std::string page_reply;
+      std::pair<bool*, std::string*> page_out{&page_answered, &page_reply};
+      webkit_web_view_call_async_javascript_function(
+          child->view(),
+          "try { await window.__ZELO_SHELL__.invoke('focus_browser_tab', {}); return 'ok'; }"
+          " catch (error) { return error; }",
+          -1, nullptr, nullptr, nullptr, nullptr,
+          +[](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<std::pair<bool*, std::string*>*>(data);
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value != nullptr) {
+              char* text = jsc_value_to_string(value);
+              *out->second = text;
+              g_free(text);
+              g_object_unref(value);
+            }
+            *out->first = true;
+          },
+          &page_out);
+      iterate_until(page_answered);
+      EXPECT_EQ(page_reply, "Command focus_browser_tab not allowed by ACL");
       EXPECT_TRUE(child->set_bounds({300, 100, 200, 150}).ok());
-      for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+      // The overlay places the child at its next layout.
       graphene_rect_t placed{};
-      EXPECT_TRUE(gtk_widget_compute_bounds(child->widget(), ui->widget(), &placed));
+      for (int i = 0; i < 5000; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        if (gtk_widget_compute_bounds(child->widget(), ui->widget(), &placed) &&
+            placed.origin.x == 300 && placed.size.width == 200) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       EXPECT_NEAR(placed.origin.x, 300, 0.5);
       EXPECT_NEAR(placed.origin.y, 100, 0.5);
       EXPECT_NEAR(placed.size.width, 200, 0.5);

@@ -241,7 +241,9 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
                    G_CALLBACK(on_script_message_signal), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content_, kMessageHandlerName, nullptr);
-  if (ui_) {
+  {
+    // The bridge comes first in the top frame of every webview, so the
+    // document-start scripts of a child webview can call commands too.
     std::string bridge = std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
                          json_string(secret_) + ");";
     WebKitUserScript* script = webkit_user_script_new(
@@ -251,12 +253,16 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
     webkit_user_script_unref(script);
   }
   for (const DocumentStartScript& entry : scripts) {
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        entry.source.c_str(),
-        entry.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                              : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-        entry.world == ScriptWorld::kIsolated ? kIsolatedWorldName : "", nullptr, nullptr);
+    const WebKitUserContentInjectedFrames frames = entry.main_frame_only
+                                                       ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                       : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
+    WebKitUserScript* script =
+        entry.world == ScriptWorld::kIsolated
+            ? webkit_user_script_new_for_world(entry.source.c_str(), frames,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                               kIsolatedWorldName, nullptr, nullptr)
+            : webkit_user_script_new(entry.source.c_str(), frames,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_, script);
     webkit_user_script_unref(script);
   }

@@ -1,6 +1,8 @@
-// The page side of the shell in a UI webview: defines `window.__ZELO_SHELL__`
+// The page side of the shell in every webview: defines `window.__ZELO_SHELL__`
 // before any script of the page runs. Its members are the contract with the
 // front end's bridge (ui/src/bridge/desktopShell.ts); change both together.
+// In website tabs the same object carries the page commands; the capability
+// table decides what each webview may call.
 //
 // The shell injects this function into the top frame only and calls it with
 // the webview's label and a secret of the webview. Messages carry the secret,
