@@ -405,6 +405,64 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       EXPECT_EQ(popover_of(), nullptr);
     }
     {
+      SCOPED_TRACE("native file dialogs answer the chosen path, or nothing when cancelled");
+      auto dialog_window = [] () -> GtkWidget* {
+        GListModel* toplevels = gtk_window_get_toplevels();
+        GtkWidget* found = nullptr;
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels) && found == nullptr; ++i) {
+          auto* window = GTK_WIDGET(g_list_model_get_item(toplevels, i));
+          if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(window)) found = window;
+          g_object_unref(window);
+        }
+        return found;
+      };
+      auto wait_dialog = [&] {
+        GtkWidget* dialog = nullptr;
+        for (int i = 0; i < 5000 && (dialog = dialog_window()) == nullptr; ++i) {
+          g_main_context_iteration(nullptr, FALSE);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return dialog;
+      };
+      const std::filesystem::path chosen = data_dir_ / "bookmarks.html";
+      std::vector<std::optional<std::vector<std::string>>> answers;
+      FileDialogOptions save_options{.title = "Export bookmarks",
+                                     .default_path = chosen.string(),
+                                     .filters = {{"HTML", {"html", "htm"}}}};
+      shell.save_file_dialog("main", save_options, [&](auto paths) { answers.push_back(paths); });
+      if (GtkWidget* dialog = wait_dialog()) {
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Export bookmarks");
+        for (int i = 0; i < 500; ++i) {
+          g_main_context_iteration(nullptr, FALSE);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        GtkWidget* save = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        EXPECT_NE(save, nullptr);
+        if (save != nullptr) gtk_widget_activate(save);
+      } else {
+        ADD_FAILURE() << "no save dialog";
+      }
+      for (int i = 0; i < 10000 && answers.empty(); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(answers, (std::vector<std::optional<std::vector<std::string>>>{
+                             std::vector<std::string>{chosen.string()}}));
+
+      shell.open_file_dialog("main", {.title = "Import bookmarks"}, [&](auto paths) { answers.push_back(paths); });
+      if (GtkWidget* dialog = wait_dialog()) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      } else {
+        ADD_FAILURE() << "no open dialog";
+      }
+      for (int i = 0; i < 10000 && answers.size() < 2; ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_EQ(answers, (std::vector<std::optional<std::vector<std::string>>>{
+                             std::vector<std::string>{chosen.string()}, std::nullopt}));
+    }
+    {
       SCOPED_TRACE("work from another thread runs on the main loop");
       bool ran_on_main = false;
       bool worker_done = false;
