@@ -115,6 +115,11 @@ void run(int argc, char** argv) {
     }
     stop("error while running browser: " + ran.message());
   }
+  // GApplication reports a failed registration on the session bus itself and
+  // answers a non-zero status.
+  if (ran.value() != 0) {
+    stop("error while running browser: the application could not be registered");
+  }
 }
 
 }  // namespace zelo::app

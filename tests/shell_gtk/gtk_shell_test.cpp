@@ -136,6 +136,9 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       EXPECT_EQ(invoke(view, "'get_browser_state'", "{}"),
                 R"({"ok":true,"value":{"tabs":[],"activeTabId":""}})");
       EXPECT_EQ(invoke(view, "'take_launch_request'", "{}"), R"({"ok":true,"value":null})");
+      // A task command answers from a worker thread.
+      const std::string from_task = invoke(view, "'set_filtering_enabled'", "{enabled: true}");
+      EXPECT_TRUE(from_task.starts_with(R"({"ok":false,"error":")")) << from_task;
     }
     {
       SCOPED_TRACE("bad calls get their error and the browser goes on");
