@@ -22,6 +22,9 @@ void on_window_event(shell::Application& app, const menu::TabPositionMenuState& 
 
 // The handler of a further browser window (not "main"): when it is
 // destroyed, its tabs go to the recently closed list and it is forgotten.
+// run() calls it from the application-wide window listener for every window
+// labelled "browser-window-" followed by its number, so the code that opens
+// such a window registers nothing more.
 void on_browser_window_destroyed(shell::Application& app, const browser::BrowserState& state,
                                  std::string_view label, const shell::WindowEvent& event);
 
