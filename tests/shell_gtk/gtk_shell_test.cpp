@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,17 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       loaded = !webkit_web_view_is_loading(view) && !ui->url().empty();
     }
     EXPECT_EQ(ui->url(), "zelo://app/index.html");
+    for (int i = 0; i < 3000 && shell.focused_window() == nullptr; ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A presented window takes the focus (Xvfb gives it without a window
+    // manager), and the listeners hear of it from the main loop.
+    EXPECT_EQ(shell.focused_window(), shell.window("main"));
+    for (int i = 0; i < 100; ++i) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_TRUE(std::any_of(window_events.begin(), window_events.end(), [](const WindowEvent& event) {
+      return event.kind == WindowEvent::Kind::kFocused && event.label == "main";
+    }));
     auto data = shell.app_data_directory();
     EXPECT_EQ(data.ok() ? data.value() : std::filesystem::path(), data_dir_ / "io.zelobrowser.ShellTest");
     EXPECT_EQ(run_in_page(view, "return window.__ZELO_SHELL__.windowLabel;").text, "\"main\"");
