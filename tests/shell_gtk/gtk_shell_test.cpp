@@ -209,6 +209,20 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                 R"([{"event":"browser://launch-request","payload":)" + as_parsed + "}]");
     }
     {
+      SCOPED_TRACE("the page hears that its window was resized");
+      run_in_page(view,
+                  "window.__resized = 0;"
+                  "await window.__ZELO_SHELL__.onWindowMovedOrResized(() => { window.__resized += 1; });");
+      gtk_window_set_default_size(std::static_pointer_cast<GtkWindowImpl>(shell.window("main"))->native(),
+                                  1100, 760);
+      std::string resized = "0";
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (resized == "0" && std::chrono::steady_clock::now() < until) {
+        resized = run_in_page(view, "return window.__resized;").text;
+      }
+      EXPECT_NE(resized, "0");
+    }
+    {
       SCOPED_TRACE("the trusted UI stays on the application's origin");
       run_in_page(view, "location.href = 'https://example.invalid/'; return null;");
       run_in_page(view, "await new Promise(resolve => setTimeout(resolve, 500)); return null;");
