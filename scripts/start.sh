@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-exec "${ZELO_BUILD_DIR:-build}/zelo" "$@"
+exec "${ZELO_BUILD_DIR:-build}/src/zelo" "$@"
