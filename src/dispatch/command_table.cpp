@@ -9,7 +9,7 @@ namespace {
 constexpr RunMode at_once = RunMode::kAtOnce;
 constexpr RunMode task = RunMode::kTask;
 
-constexpr std::array<CommandSpec, kCommandCount> kCommands = {{
+constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"reload", at_once},
     {"go_back", at_once},
     {"go_forward", at_once},
@@ -69,11 +69,11 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandSpec> command_specs() { return kCommands; }
+std::span<const CommandEntry> command_entries() { return kCommands; }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const auto& spec : kCommands) {
-    if (spec.name.size() == name.size() && spec.name == name) return &spec;
+const CommandEntry* find_command(std::string_view name) {
+  for (const auto& entry : kCommands) {
+    if (entry.name.size() == name.size() && entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -83,15 +83,15 @@ std::string CommandContext::caller_window_label() const {
 }
 
 void CommandTable::add(std::string_view name, CommandArm arm) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) throw std::logic_error("no command named " + std::string(name));
-  auto& slot = arms_[static_cast<std::size_t>(spec - kCommands.data())];
+  const CommandEntry* entry = find_command(name);
+  if (entry == nullptr) throw std::logic_error("no command named " + std::string(name));
+  auto& slot = arms_[static_cast<std::size_t>(entry - kCommands.data())];
   if (slot) throw std::logic_error("command " + std::string(name) + " has an arm already");
   slot = std::move(arm);
 }
 
-const CommandArm* CommandTable::arm(const CommandSpec& spec) const {
-  const auto& slot = arms_[static_cast<std::size_t>(&spec - kCommands.data())];
+const CommandArm* CommandTable::arm(const CommandEntry& entry) const {
+  const auto& slot = arms_[static_cast<std::size_t>(&entry - kCommands.data())];
   return slot ? &slot : nullptr;
 }
 

@@ -28,7 +28,7 @@ namespace zelo::dispatch {
 // arrives, or as a task of its own on the task run time.
 enum class RunMode { kAtOnce, kTask };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   RunMode mode;
 };
@@ -36,10 +36,10 @@ struct CommandSpec {
 inline constexpr std::size_t kCommandCount = 55;
 
 // The 55 commands.
-std::span<const CommandSpec> command_specs();
+std::span<const CommandEntry> command_entries();
 // The command named exactly `name` (byte for byte, whole name), or null.
 // Allocates nothing.
-const CommandSpec* find_command(std::string_view name);
+const CommandEntry* find_command(std::string_view name);
 
 // Everything a command body may take besides its JSON arguments.
 struct CommandContext {
@@ -69,7 +69,7 @@ class CommandTable {
   // second arm for one command is a programming error (std::logic_error).
   void add(std::string_view name, CommandArm arm);
   // The arm of the command, or null when it has none.
-  const CommandArm* arm(const CommandSpec& spec) const;
+  const CommandArm* arm(const CommandEntry& entry) const;
 
  private:
   std::array<CommandArm, kCommandCount> arms_;

@@ -17,24 +17,24 @@ struct Inputs {
 };
 
 // Takes the arguments out of the call, runs the arm and answers the call.
-void run_command(const Inputs& inputs, const CommandSpec& spec, const CommandArm& arm,
+void run_command(const Inputs& inputs, const CommandEntry& entry, const CommandArm& arm,
                  shell::CommandCall call) {
   CommandContext context{inputs.app, call.webview_label, inputs.app.webview(call.webview_label),
                          inputs.state, inputs.tab_positions};
   CommandReply reply = Error(std::string());
   try {
     if (call.payload_kind == shell::PayloadKind::kBytes) {
-      reply = arm(context, json::CommandArguments::bytes_payload(spec.name));
+      reply = arm(context, json::CommandArguments::bytes_payload(entry.name));
     } else {
       auto payload = json::parse_value(call.payload);
       if (!payload) {
         reply = payload.error();
       } else {
-        reply = arm(context, json::CommandArguments(spec.name, *payload));
+        reply = arm(context, json::CommandArguments(entry.name, *payload));
       }
     }
   } catch (const std::exception& error) {
-    reply = Error("The command " + std::string(spec.name) + " failed: " + error.what());
+    reply = Error("The command " + std::string(entry.name) + " failed: " + error.what());
   }
   if (reply) {
     call.reply.resolve(std::move(reply).value());
@@ -54,18 +54,18 @@ Dispatcher::Dispatcher(shell::Application& app, browser::BrowserState state,
       table_(std::move(table)) {}
 
 bool Dispatcher::invoke_handler(shell::CommandCall& call) {
-  const CommandSpec* spec = find_command(call.name);
-  if (spec == nullptr) return false;
-  const CommandArm* arm = table_->arm(*spec);
+  const CommandEntry* entry = find_command(call.name);
+  if (entry == nullptr) return false;
+  const CommandArm* arm = table_->arm(*entry);
   if (arm == nullptr) return false;
   Inputs inputs{app_, state_, tab_positions_};
-  if (spec->mode == RunMode::kAtOnce) {
-    run_command(inputs, *spec, *arm, std::move(call));
+  if (entry->mode == RunMode::kAtOnce) {
+    run_command(inputs, *entry, *arm, std::move(call));
   } else {
     // The task keeps its own copies of everything it uses, and the table
     // alive, so it may outlive this dispatcher.
-    app_.tasks().spawn([inputs, spec, arm, table = table_, call = std::move(call)]() mutable {
-      run_command(inputs, *spec, *arm, std::move(call));
+    app_.tasks().spawn([inputs, entry, arm, table = table_, call = std::move(call)]() mutable {
+      run_command(inputs, *entry, *arm, std::move(call));
     });
   }
   return true;

@@ -28,7 +28,7 @@ enum class Presence : std::uint8_t {
 };
 
 template <class R>
-struct FieldSpec {
+struct FieldSchema {
   std::string_view key;
   Presence presence;
   bool (*from_text)(TextReader&, R&);
@@ -36,10 +36,10 @@ struct FieldSpec {
 };
 
 template <class R, std::size_t N>
-struct RecordSpec {
+struct RecordSchema {
   std::string_view expectation;  // "struct SessionTab"
   std::string_view array_text;   // "struct SessionTab with 4 elements"
-  std::array<FieldSpec<R>, N> fields;
+  std::array<FieldSchema<R>, N> fields;
 
   int field_index(std::string_view key) const {
     for (std::size_t i = 0; i < N; ++i) {
@@ -52,9 +52,9 @@ struct RecordSpec {
 // --- From text --------------------------------------------------------------
 
 template <class R, std::size_t N>
-bool read_record_text(TextReader& in, const RecordSpec<R, N>& spec, R& out) {
+bool read_record_text(TextReader& in, const RecordSchema<R, N>& schema, R& out) {
   TextReader::Form form;
-  if (!in.begin_record(spec.expectation, form)) return false;
+  if (!in.begin_record(schema.expectation, form)) return false;
   if (form == TextReader::Form::object) {
     std::array<bool, N> seen{};
     std::string key;
@@ -63,20 +63,20 @@ bool read_record_text(TextReader& in, const RecordSpec<R, N>& spec, R& out) {
       bool present = false;
       if (!in.next_key(first, key, present)) return false;
       if (!present) break;
-      int index = spec.field_index(key);
+      int index = schema.field_index(key);
       if (index < 0) {
         if (!in.begin_member_value() || !in.skip_value()) return false;
         continue;
       }
-      const FieldSpec<R>& field = spec.fields[static_cast<std::size_t>(index)];
+      const FieldSchema<R>& field = schema.fields[static_cast<std::size_t>(index)];
       if (seen[static_cast<std::size_t>(index)]) return in.fail_duplicate(field.key);
       seen[static_cast<std::size_t>(index)] = true;
       if (!in.begin_member_value() || !field.from_text(in, out)) return false;
     }
     in.end_object();
     for (std::size_t i = 0; i < N; ++i) {
-      if (!seen[i] && spec.fields[i].presence == Presence::required) {
-        return in.fail_missing(spec.fields[i].key);
+      if (!seen[i] && schema.fields[i].presence == Presence::required) {
+        return in.fail_missing(schema.fields[i].key);
       }
     }
     return true;
@@ -86,9 +86,9 @@ bool read_record_text(TextReader& in, const RecordSpec<R, N>& spec, R& out) {
     bool present = false;
     if (!in.next_element(first, present)) return false;
     if (present) {
-      if (!spec.fields[i].from_text(in, out)) return false;
-    } else if (spec.fields[i].presence != Presence::defaulted) {
-      return in.fail_short(i, spec.array_text);
+      if (!schema.fields[i].from_text(in, out)) return false;
+    } else if (schema.fields[i].presence != Presence::defaulted) {
+      return in.fail_short(i, schema.array_text);
     }
   }
   return in.end_array_record();
@@ -116,42 +116,42 @@ inline bool read_string_list_text(TextReader& in, std::vector<std::string>& out)
 
 // Reads one whole text holding the record and nothing after it but blanks.
 template <class R, std::size_t N>
-Result<R> read_record_from_text(std::string_view text, const RecordSpec<R, N>& spec,
+Result<R> read_record_from_text(std::string_view text, const RecordSchema<R, N>& schema,
                                 Utf8Check utf8 = Utf8Check::check) {
   TextReader in(text, utf8);
   R record{};
-  if (!read_record_text(in, spec, record) || !in.finish()) return in.error();
+  if (!read_record_text(in, schema, record) || !in.finish()) return in.error();
   return record;
 }
 
 // --- From a parsed value --------------------------------------------------------
 
 template <class R, std::size_t N>
-Result<void> read_record_map(const Object& members, const RecordSpec<R, N>& spec, R& out) {
+Result<void> read_record_map(const Object& members, const RecordSchema<R, N>& schema, R& out) {
   std::array<bool, N> seen{};
   for (const Member& member : members) {
-    int index = spec.field_index(member.first);
+    int index = schema.field_index(member.first);
     if (index < 0) continue;
     seen[static_cast<std::size_t>(index)] = true;
-    Result<void> read = spec.fields[static_cast<std::size_t>(index)].from_value(member.second, out);
+    Result<void> read = schema.fields[static_cast<std::size_t>(index)].from_value(member.second, out);
     if (!read) return read;
   }
   for (std::size_t i = 0; i < N; ++i) {
-    if (!seen[i] && spec.fields[i].presence == Presence::required) {
-      return Error(missing_field(spec.fields[i].key));
+    if (!seen[i] && schema.fields[i].presence == Presence::required) {
+      return Error(missing_field(schema.fields[i].key));
     }
   }
   return {};
 }
 
 template <class R, std::size_t N>
-Result<void> read_record_array(const Array& elements, const RecordSpec<R, N>& spec, R& out) {
+Result<void> read_record_array(const Array& elements, const RecordSchema<R, N>& schema, R& out) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i < elements.size()) {
-      Result<void> read = spec.fields[i].from_value(elements[i], out);
+      Result<void> read = schema.fields[i].from_value(elements[i], out);
       if (!read) return read;
-    } else if (spec.fields[i].presence != Presence::defaulted) {
-      return Error(invalid_length(elements.size(), spec.array_text));
+    } else if (schema.fields[i].presence != Presence::defaulted) {
+      return Error(invalid_length(elements.size(), schema.array_text));
     }
   }
   if (elements.size() > N) return Error(invalid_length(elements.size(), kExpectFewerElements));
@@ -159,10 +159,10 @@ Result<void> read_record_array(const Array& elements, const RecordSpec<R, N>& sp
 }
 
 template <class R, std::size_t N>
-Result<void> read_record_value(const Value& value, const RecordSpec<R, N>& spec, R& out) {
-  if (value.is_object()) return read_record_map(value.as_object(), spec, out);
-  if (value.is_array()) return read_record_array(value.as_array(), spec, out);
-  return wrong_type(value, spec.expectation);
+Result<void> read_record_value(const Value& value, const RecordSchema<R, N>& schema, R& out) {
+  if (value.is_object()) return read_record_map(value.as_object(), schema, out);
+  if (value.is_array()) return read_record_array(value.as_array(), schema, out);
+  return wrong_type(value, schema.expectation);
 }
 
 template <class T, class ReadElement>

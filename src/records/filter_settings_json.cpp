@@ -9,7 +9,7 @@ namespace {
 using json::Presence;
 using json::TextReader;
 
-constexpr json::RecordSpec<FilterSettings, 8> kFilterSettings{
+constexpr json::RecordSchema<FilterSettings, 8> kFilterSettings{
     "struct FilterSettings",
     "struct FilterSettings with 8 elements",
     {{

@@ -9,7 +9,7 @@ namespace {
 using json::Presence;
 using json::TextReader;
 
-constexpr json::RecordSpec<LegacyHistoryEntry, 3> kLegacyHistoryEntry{
+constexpr json::RecordSchema<LegacyHistoryEntry, 3> kLegacyHistoryEntry{
     "struct LegacyHistoryEntry",
     "struct LegacyHistoryEntry with 3 elements",
     {{
@@ -21,7 +21,7 @@ constexpr json::RecordSpec<LegacyHistoryEntry, 3> kLegacyHistoryEntry{
          +[](TextReader& in, LegacyHistoryEntry& r) { return in.read_u64(r.visited_at); }, nullptr},
     }}};
 
-constexpr json::RecordSpec<LegacyHistory, 2> kLegacyHistory{
+constexpr json::RecordSchema<LegacyHistory, 2> kLegacyHistory{
     "struct LegacyHistory",
     "struct LegacyHistory with 2 elements",
     {{

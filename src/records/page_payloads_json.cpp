@@ -11,7 +11,7 @@ using json::TextReader;
 using json::Value;
 
 using Info = PageSecurityInfo;
-constexpr json::RecordSpec<Info, 6> kPageSecurityInfo{
+constexpr json::RecordSchema<Info, 6> kPageSecurityInfo{
     "struct PageSecurityInfo",
     "struct PageSecurityInfo with 6 elements",
     {{
@@ -30,7 +30,7 @@ constexpr json::RecordSpec<Info, 6> kPageSecurityInfo{
     }}};
 
 using Anchor = SecurityPopoverAnchor;
-constexpr json::RecordSpec<Anchor, 4> kAnchor{
+constexpr json::RecordSchema<Anchor, 4> kAnchor{
     "struct SecurityPopoverAnchor",
     "struct SecurityPopoverAnchor with 4 elements",
     {{
@@ -42,7 +42,7 @@ constexpr json::RecordSpec<Anchor, 4> kAnchor{
     }}};
 
 using Row = AddressSuggestionRow;
-constexpr json::RecordSpec<Row, 3> kRow{
+constexpr json::RecordSchema<Row, 3> kRow{
     "struct AddressSuggestionRow",
     "struct AddressSuggestionRow with 3 elements",
     {{
@@ -53,7 +53,7 @@ constexpr json::RecordSpec<Row, 3> kRow{
     }}};
 
 using Folder = TabFolderMenuEntry;
-constexpr json::RecordSpec<Folder, 2> kFolder{
+constexpr json::RecordSchema<Folder, 2> kFolder{
     "struct TabFolderMenuEntry",
     "struct TabFolderMenuEntry with 2 elements",
     {{
@@ -64,25 +64,25 @@ constexpr json::RecordSpec<Folder, 2> kFolder{
     }}};
 
 template <class R, std::size_t N>
-Result<R> from_map(const json::Object& members, const json::RecordSpec<R, N>& spec) {
+Result<R> from_map(const json::Object& members, const json::RecordSchema<R, N>& schema) {
   R record{};
-  Result<void> read = json::read_record_map(members, spec, record);
+  Result<void> read = json::read_record_map(members, schema, record);
   if (!read) return std::move(read).error();
   return record;
 }
 
 template <class R, std::size_t N>
-Result<R> from_array(const json::Array& elements, const json::RecordSpec<R, N>& spec) {
+Result<R> from_array(const json::Array& elements, const json::RecordSchema<R, N>& schema) {
   R record{};
-  Result<void> read = json::read_record_array(elements, spec, record);
+  Result<void> read = json::read_record_array(elements, schema, record);
   if (!read) return std::move(read).error();
   return record;
 }
 
 template <class R, std::size_t N>
-Result<R> from_value(const Value& value, const json::RecordSpec<R, N>& spec) {
+Result<R> from_value(const Value& value, const json::RecordSchema<R, N>& schema) {
   R record{};
-  Result<void> read = json::read_record_value(value, spec, record);
+  Result<void> read = json::read_record_value(value, schema, record);
   if (!read) return std::move(read).error();
   return record;
 }

@@ -9,7 +9,7 @@ namespace {
 using json::Presence;
 using json::TextReader;
 
-constexpr json::RecordSpec<SessionTab, 4> kSessionTab{
+constexpr json::RecordSchema<SessionTab, 4> kSessionTab{
     "struct SessionTab",
     "struct SessionTab with 4 elements",
     {{
@@ -24,7 +24,7 @@ bool read_session_tabs(TextReader& in, std::vector<SessionTab>& out) {
   return json::read_list_text(in, out, read_session_tab);
 }
 
-constexpr json::RecordSpec<PersistedSession, 4> kPersistedSession{
+constexpr json::RecordSchema<PersistedSession, 4> kPersistedSession{
     "struct PersistedSession",
     "struct PersistedSession with 4 elements",
     {{

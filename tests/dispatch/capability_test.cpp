@@ -94,8 +94,8 @@ TEST(CapabilityTable, GrantsEveryCommandOfTheManifestAsResolved) {
   EXPECT_EQ(table.grants("desktop_test_browser_ui"), nullptr);
   EXPECT_EQ(table.grants("save_full_page_screenshot"), nullptr);
   // Every command of the dispatcher but the screenshot is granted to someone.
-  for (const auto& spec : dispatch::command_specs()) {
-    EXPECT_EQ(table.grants(spec.name) != nullptr, spec.name != "save_full_page_screenshot") << spec.name;
+  for (const auto& entry : dispatch::command_entries()) {
+    EXPECT_EQ(table.grants(entry.name) != nullptr, entry.name != "save_full_page_screenshot") << entry.name;
   }
 }
 

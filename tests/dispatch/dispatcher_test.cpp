@@ -226,14 +226,14 @@ TEST(Dispatcher, ATaskMayWaitForTheMainThread) {
 }
 
 TEST(Dispatcher, EveryCommandIsInTheTableOnceWithItsRunMode) {
-  auto specs = dispatch::command_specs();
-  ASSERT_EQ(specs.size(), 55u);
+  auto entries = dispatch::command_entries();
+  ASSERT_EQ(entries.size(), 55u);
   std::set<std::string_view> names;
   int tasks = 0;
-  for (const auto& spec : specs) {
-    names.insert(spec.name);
-    tasks += spec.mode == dispatch::RunMode::kTask;
-    EXPECT_EQ(dispatch::find_command(spec.name), &spec);
+  for (const auto& entry : entries) {
+    names.insert(entry.name);
+    tasks += entry.mode == dispatch::RunMode::kTask;
+    EXPECT_EQ(dispatch::find_command(entry.name), &entry);
   }
   EXPECT_EQ(names.size(), 55u);
   EXPECT_EQ(tasks, 18);

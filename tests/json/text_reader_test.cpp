@@ -177,7 +177,7 @@ TEST(TextReaderTest, StringFoundPartEscapesWhatDoesNotDisplay) {
 struct One {
   std::string a;
 };
-constexpr RecordSpec<One, 1> kOne{
+constexpr RecordSchema<One, 1> kOne{
     "struct One",
     "struct One with 1 elements",
     {{{"a", Presence::required, +[](TextReader& in, One& r) { return in.read_string(r.a); }, nullptr}}}};
