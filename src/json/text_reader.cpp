@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json/messages.h"
+#include "json/utf8.h"
 #include "json/value.h"
 
 namespace zelo::json {
@@ -32,24 +33,6 @@ int hex_value(unsigned char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t scalar) {
-  if (scalar < 0x80) {
-    out += static_cast<char>(scalar);
-  } else if (scalar < 0x800) {
-    out += static_cast<char>(0xC0 | (scalar >> 6));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else if (scalar < 0x10000) {
-    out += static_cast<char>(0xE0 | (scalar >> 12));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (scalar >> 18));
-    out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (scalar & 0x3F));
-  }
-}
-
 constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 
 bool u64_overflows(std::uint64_t significand, unsigned digit) {
@@ -63,39 +46,6 @@ std::int64_t saturate_i32(std::int64_t value) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t length;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-    }
-    // Overlong three- and four-byte forms, surrogates, and scalars past U+10FFFF.
-    if (lead == 0xE0 && p[1] < 0xA0) return false;
-    if (lead == 0xED && p[1] > 0x9F) return false;
-    if (lead == 0xF0 && p[1] < 0x90) return false;
-    if (lead == 0xF4 && p[1] > 0x8F) return false;
-    p += length;
-  }
-  return true;
-}
 
 TextReader::TextReader(std::string_view text, Utf8Check utf8)
     : data_(text.data()), size_(text.size()), utf8_(utf8) {}

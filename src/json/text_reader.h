@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "json/numbers.h"
+#include "json/utf8.h"
 #include "result.h"
 
 namespace zelo::json {
@@ -116,8 +117,5 @@ class TextReader {
 
 // Reads one whole JSON string (blanks around it allowed) and returns its text.
 Result<std::string> read_whole_string(std::string_view text);
-
-// True when `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace zelo::json

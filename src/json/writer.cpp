@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "json/numbers.h"
+#include "json/utf8.h"
 
 namespace zelo::json {
 
@@ -19,30 +20,6 @@ struct ByteClasses {
   }
 };
 constexpr ByteClasses kByteClasses;
-
-// Length of the well-formed UTF-8 sequence at `p`, or 0.
-std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-  unsigned char lead = *p;
-  std::size_t length;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  }
-  if ((lead == 0xE0 && p[1] < 0xA0) || (lead == 0xED && p[1] > 0x9F) || (lead == 0xF0 && p[1] < 0x90) ||
-      (lead == 0xF4 && p[1] > 0x8F)) {
-    return 0;
-  }
-  return length;
-}
 
 }  // namespace
 

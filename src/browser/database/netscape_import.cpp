@@ -4,6 +4,7 @@
 #include "browser/database/favicon_store.h"
 #include "browser/database/netscape_bookmarks.h"
 #include "browser/database/text_utils.h"
+#include "json/utf8.h"
 
 namespace zelo::database {
 namespace {
@@ -64,24 +65,6 @@ class ClosingTagFinder {
   std::size_t found_ = kNone;
   bool exhausted_ = false;
 };
-
-void append_utf8(std::string& output, char32_t code_point) {
-  if (code_point < 0x80) {
-    output += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    output += static_cast<char>(0xC0 | (code_point >> 6));
-    output += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    output += static_cast<char>(0xE0 | (code_point >> 12));
-    output += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    output += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    output += static_cast<char>(0xF0 | (code_point >> 18));
-    output += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    output += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    output += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 // The character of a numeric reference name ("#65", "#x41", "#X+41"), or
 // nothing when the name is no valid numeric reference.
@@ -247,7 +230,7 @@ std::string decode_html_entities(std::string_view text) {
     } else if (name == "apos" || name == "#39") {
       output += '\'';
     } else if (auto code_point = numeric_reference(name)) {
-      append_utf8(output, *code_point);
+      json::append_utf8(output, *code_point);
     } else {
       output.append(text.substr(ampersand, semicolon - ampersand + 1));
     }

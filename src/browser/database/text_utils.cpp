@@ -2,46 +2,10 @@
 
 #include <cstdint>
 
+#include "json/utf8.h"
+
 namespace zelo::database {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at `text[at]`, or 0 when the bytes
-// there are ill-formed; `code_point` receives its value.
-std::size_t decode_one(std::string_view text, std::size_t at, char32_t& code_point) {
-  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  std::uint8_t lead = byte(at);
-  std::size_t left = text.size() - at;
-  if (lead < 0x80) {
-    code_point = lead;
-    return 1;
-  }
-  std::size_t length;
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= left) return 0;
-    std::uint8_t next = byte(at + i);
-    std::uint8_t min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (next < min || next > max) return 0;
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  return length;
-}
 
 // Length of the maximal ill-formed subpart at `at` (at least 1 byte).
 std::size_t ill_formed_length(std::string_view text, std::size_t at) {
@@ -74,23 +38,15 @@ std::size_t ill_formed_length(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  char32_t code_point;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = decode_one(text, at, code_point);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view text) { return json::is_valid_utf8(text); }
 
 std::string to_valid_utf8(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
+  if (json::is_valid_utf8(text)) return std::string(text);
   std::string repaired;
   repaired.reserve(text.size() + 8);
   char32_t code_point;
   for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = decode_one(text, at, code_point);
+    std::size_t length = json::decode_utf8(text, at, code_point);
     if (length == 0) {
       repaired += "\xEF\xBF\xBD";
       at += ill_formed_length(text, at);
@@ -114,7 +70,7 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   char32_t code_point;
   // From the front, character by character.
   while (begin < end) {
-    std::size_t length = decode_one(text, begin, code_point);
+    std::size_t length = json::decode_utf8(text, begin, code_point);
     if (length == 0 || !is_unicode_white_space(code_point)) break;
     begin += length;
   }
@@ -122,7 +78,7 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   while (end > begin) {
     std::size_t start = end - 1;
     while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t length = decode_one(text, start, code_point);
+    std::size_t length = json::decode_utf8(text, start, code_point);
     if (length != end - start || !is_unicode_white_space(code_point)) break;
     end = start;
   }
@@ -133,7 +89,7 @@ std::size_t utf8_prefix_length(std::string_view text, std::size_t count) {
   std::size_t at = 0;
   char32_t code_point;
   for (std::size_t taken = 0; taken < count && at < text.size(); ++taken) {
-    std::size_t length = decode_one(text, at, code_point);
+    std::size_t length = json::decode_utf8(text, at, code_point);
     at += length == 0 ? 1 : length;
   }
   return at;
