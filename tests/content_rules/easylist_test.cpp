@@ -10,29 +10,13 @@
 #include <string>
 
 #include "content_rules/compiler.h"
+#include "test_files.h"
 
 namespace zelo::content_rules {
 namespace {
 
-// The list's path inside webext-ublock-origin-firefox, or empty.
-std::filesystem::path find_shipped_list(const std::string& name) {
-  const std::string suffix = "thirdparties/easylist/" + name;
-  for (const char* root : {"/usr/share/webext", "/usr/share/mozilla/extensions"}) {
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(root, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      if (it->path().generic_string().ends_with(suffix)) return it->path();
-    }
-  }
-  return {};
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::find_shipped_list;
+using testing_support::read_file;
 
 struct ExpectedCounts {
   std::string name;

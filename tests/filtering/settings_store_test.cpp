@@ -12,18 +12,13 @@
 #include "commands/filtering/starter_rules.h"
 #include "json/value.h"
 #include "records/filter_settings_json.h"
+#include "test_files.h"
 
 namespace zelo::filtering {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::read_file;
 
 void write_file(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

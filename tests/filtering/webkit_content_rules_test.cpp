@@ -14,9 +14,13 @@
 #include "commands/filtering/starter_rules.h"
 #include "content_rules/compiler.h"
 #include "content_rules/exceptions.h"
+#include "test_files.h"
 
 namespace zelo::filtering {
 namespace {
+
+using testing_support::find_shipped_list;
+using testing_support::read_file;
 
 // Compiles `rules_json` with webkit_user_content_filter_store_save. Gives
 // nothing when WebKit accepts it, else WebKit's error message.
@@ -53,25 +57,6 @@ std::optional<std::string> webkit_refusal(const std::string& rules_json) {
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
   return outcome.error;
-}
-
-std::filesystem::path find_shipped_list(const std::string& name) {
-  const std::string suffix = "thirdparties/easylist/" + name;
-  for (const char* root : {"/usr/share/webext", "/usr/share/mozilla/extensions"}) {
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator it(root, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      if (it->path().generic_string().ends_with(suffix)) return it->path();
-    }
-  }
-  return {};
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(WebKitAcceptsOurRules, TheBuiltInStarterRules) {

@@ -10,18 +10,10 @@
 namespace zelo::session {
 namespace {
 
+using testing_support::poison;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
-
-template <typename Member>
-void poison(const Member& member) {
-  try {
-    auto held = member->lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-}
 
 records::BrowserTab tab(std::string id, std::string window, bool active, bool is_private,
                         std::string url = "https://example.com/", double zoom = 1.0) {

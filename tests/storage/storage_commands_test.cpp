@@ -15,16 +15,8 @@ namespace {
 using records::Bookmark;
 using records::BookmarkFolder;
 using records::BookmarkNode;
+using testing_support::poison;
 using testing_support::TempDir;
-
-template <typename Member>
-void poison(const Member& member) {
-  try {
-    auto held = member->lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-}
 
 class StorageCommandsTest : public ::testing::Test {
  protected:

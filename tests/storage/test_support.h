@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "browser/database/connection.h"
 #include "records/bookmark.h"
+#include "test_files.h"
 
 namespace zelo::testing_support {
 
@@ -47,6 +49,17 @@ inline std::string describe(const std::vector<records::BookmarkNode>& nodes, boo
   return out;
 }
 
+// Leaves the guarded value poisoned, as a holder does that throws while it
+// holds the lock.
+template <typename Member>
+inline void poison(const Member& member) {
+  try {
+    auto held = member->lock();
+    throw std::runtime_error("holder failed");
+  } catch (const std::runtime_error&) {
+  }
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -67,13 +80,6 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 inline void write_file(const std::filesystem::path& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
