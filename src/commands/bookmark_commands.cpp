@@ -3,9 +3,9 @@
 #include "browser/database/bookmark_store.h"
 #include "browser/database/migrations.h"
 #include "browser/database/netscape_bookmarks.h"
-#include "browser/database/text_utils.h"
 #include "browser/tabs/labels.h"
 #include "files/file_io.h"
+#include "json/utf8.h"
 #include "records/bookmark_json.h"
 
 namespace zelo::commands {
@@ -53,7 +53,7 @@ Result<std::vector<records::BookmarkNode>> import_bookmarks_html(std::string_vie
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kImportOnlyFromUi));
   auto text = files::read_whole_file(std::filesystem::path(path));
   if (!text) return std::move(text).error();
-  if (!database::is_valid_utf8(*text)) return Error(std::string(kNotUtf8));
+  if (!json::is_valid_utf8(*text)) return Error(std::string(kNotUtf8));
   return database::with_database(*state.database, [&](database::Connection& connection) {
     return database::import_bookmarks_netscape(connection, *text);
   });

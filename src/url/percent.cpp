@@ -139,14 +139,4 @@ std::string to_well_formed_utf8(std::string_view bytes) {
   return out;
 }
 
-bool is_well_formed_utf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const int length = utf8_sequence(bytes.substr(i));
-    if (length < 0) return false;
-    i += static_cast<std::size_t>(length);
-  }
-  return true;
-}
-
 }  // namespace zelo::url

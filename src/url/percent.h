@@ -34,6 +34,4 @@ std::string percent_decode(std::string_view text);
 // way the WHATWG UTF-8 decoder replaces them.
 std::string to_well_formed_utf8(std::string_view bytes);
 
-bool is_well_formed_utf8(std::string_view bytes);
-
 }  // namespace zelo::url

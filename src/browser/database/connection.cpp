@@ -5,6 +5,7 @@
 
 #include "browser/database/text_utils.h"
 #include "files/file_io.h"
+#include "json/utf8.h"
 
 namespace zelo::database {
 namespace {
@@ -128,7 +129,7 @@ void Statement::note_bind(int code) {
 }
 
 Statement& Statement::bind_text(int index, std::string_view text) {
-  if (is_valid_utf8(text)) {
+  if (json::is_valid_utf8(text)) {
     note_bind(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                   SQLITE_UTF8));
   } else {
@@ -182,7 +183,7 @@ Result<std::string> Statement::text(int column) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   std::string value(data != nullptr ? data : "",
                     static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
-  if (!is_valid_utf8(value)) {
+  if (!json::is_valid_utf8(value)) {
     return Error("Column " + std::to_string(column) + " holds text that is not valid UTF-8");
   }
   return value;
@@ -223,7 +224,7 @@ Result<Connection> open_browser_database(const std::filesystem::path& path) {
   if (native.find('\0') != std::string::npos) {
     return Error("The database path contains a NUL character");
   }
-  if (!is_valid_utf8(native)) return Error("The database path is not valid Unicode");
+  if (!json::is_valid_utf8(native)) return Error("The database path is not valid Unicode");
 
   sqlite3* handle = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |

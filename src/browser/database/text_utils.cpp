@@ -38,8 +38,6 @@ std::size_t ill_formed_length(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) { return json::is_valid_utf8(text); }
-
 std::string to_valid_utf8(std::string_view text) {
   if (json::is_valid_utf8(text)) return std::string(text);
   std::string repaired;

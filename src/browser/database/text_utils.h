@@ -8,8 +8,6 @@
 
 namespace zelo::database {
 
-bool is_valid_utf8(std::string_view text);
-
 // The text with every byte sequence that is not UTF-8 replaced by U+FFFD
 // (one replacement per maximal ill-formed subpart).
 std::string to_valid_utf8(std::string_view text);
