@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_files.h"
+
 namespace zelo::filtering {
 namespace {
 
@@ -13,13 +15,7 @@ namespace fs = std::filesystem;
 
 class FilteringCommands : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelo-filtering-commands-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    path_ = directory_ / "filtering.json";
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  void SetUp() override { path_ = directory_ / "filtering.json"; }
 
   // Settings as start-up leaves them, filtering switched on by an earlier
   // version of the file.
@@ -34,14 +30,9 @@ class FilteringCommands : public testing::Test {
     **settings_slot_.lock() = std::move(settings).value();
   }
 
-  std::string file() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string file() const { return testing_support::read_file(path_); }
 
-  fs::path directory_;
+  testing_support::TempDir directory_{"zelo-filtering-commands"};
   fs::path path_;
   FilterSettingsSlot settings_slot_;
   FilterSettingsPathSlot path_slot_;

@@ -7,6 +7,7 @@
 
 #include "../dispatch/browser_fixture.h"
 #include "commands/filtering/settings_store.h"
+#include "test_files.h"
 
 namespace zelo::filtering {
 namespace {
@@ -16,13 +17,6 @@ using zelo::testing::ok;
 
 class FilteringDispatch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelo-filtering-dispatch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   void load() {
     const std::filesystem::path path = directory_ / "filtering.json";
     **browser_.state.filter_settings_path->lock() = path;
@@ -32,7 +26,7 @@ class FilteringDispatch : public ::testing::Test {
     **browser_.state.filter_settings->lock() = std::move(settings).value();
   }
 
-  std::filesystem::path directory_;
+  testing_support::TempDir directory_{"zelo-filtering-dispatch"};
   zelo::testing::BrowserFixture browser_;
 };
 

@@ -44,20 +44,14 @@ std::string settings_file(std::string_view version, std::string_view exceptions,
 
 class FilterStore : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zelo-filtering-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    path_ = directory_ / "data" / "filtering.json";
-  }
-  void TearDown() override { fs::remove_all(directory_); }
+  void SetUp() override { path_ = directory_ / "data" / "filtering.json"; }
 
   void place(std::string_view text) {
     fs::create_directories(path_.parent_path());
     write_file(path_, text);
   }
 
-  fs::path directory_;
+  testing_support::TempDir directory_{"zelo-filtering"};
   fs::path path_;
 };
 
