@@ -23,11 +23,8 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 
-class NormalizeAddress : public testing::TestWithParam<Case> {};
-
-TEST_P(NormalizeAddress, GivesTheUrlOrTheSentence) {
-  const Case& c = GetParam();
-  const auto result = normalize_address(c.input);
+// The case's URL when it expects one, else its error sentence.
+void expect_url_or_sentence(const Result<Url>& result, const Case& c) {
   if (c.ok) {
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_EQ(result->href(), c.expected);
@@ -35,6 +32,12 @@ TEST_P(NormalizeAddress, GivesTheUrlOrTheSentence) {
     ASSERT_FALSE(result.ok()) << result->href();
     EXPECT_EQ(result.message(), c.expected);
   }
+}
+
+class NormalizeAddress : public testing::TestWithParam<Case> {};
+
+TEST_P(NormalizeAddress, GivesTheUrlOrTheSentence) {
+  expect_url_or_sentence(normalize_address(GetParam().input), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,26 +96,10 @@ TEST(NormalizeAddress, IllFormedUtf8IsNeverWhitespace) {
   EXPECT_EQ(result->href(), search("a%E0%80%A0b"));
 }
 
-struct ExternalCase {
-  std::string input;
-  std::string expected;
-  bool ok;
-};
-
-void PrintTo(const ExternalCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
-
-class CheckExternalLinkUrl : public testing::TestWithParam<ExternalCase> {};
+class CheckExternalLinkUrl : public testing::TestWithParam<Case> {};
 
 TEST_P(CheckExternalLinkUrl, AcceptsOnlyCompleteHttpUrls) {
-  const ExternalCase& c = GetParam();
-  const auto result = check_external_link_url(c.input);
-  if (c.ok) {
-    ASSERT_TRUE(result.ok()) << result.message();
-    EXPECT_EQ(result->href(), c.expected);
-  } else {
-    ASSERT_FALSE(result.ok()) << result->href();
-    EXPECT_EQ(result.message(), c.expected);
-  }
+  expect_url_or_sentence(check_external_link_url(GetParam().input), GetParam());
 }
 
 constexpr const char* kOpenPage = "Open a web page first";
@@ -121,15 +108,15 @@ constexpr const char* kOnlyPages =
 
 INSTANTIATE_TEST_SUITE_P(
     Links, CheckExternalLinkUrl,
-    testing::Values(ExternalCase{"", kOpenPage, false}, ExternalCase{"shop.test", kOpenPage, false},
-                    ExternalCase{"weather", kOpenPage, false},
-                    ExternalCase{"about:blank", kOnlyPages, false},
-                    ExternalCase{"file:///tmp/x", kOnlyPages, false},
-                    ExternalCase{"ftp://shop.test/", kOnlyPages, false},
-                    ExternalCase{"https://u@shop.test/", kOnlyPages, false},
-                    ExternalCase{"http://u:p@shop.test/", kOnlyPages, false},
-                    ExternalCase{"HTTPS://Shop.Test", "https://shop.test/", true},
-                    ExternalCase{"  http://shop.test/a b  ", "http://shop.test/a%20b", true}));
+    testing::Values(Case{"", kOpenPage, false}, Case{"shop.test", kOpenPage, false},
+                    Case{"weather", kOpenPage, false},
+                    Case{"about:blank", kOnlyPages, false},
+                    Case{"file:///tmp/x", kOnlyPages, false},
+                    Case{"ftp://shop.test/", kOnlyPages, false},
+                    Case{"https://u@shop.test/", kOnlyPages, false},
+                    Case{"http://u:p@shop.test/", kOnlyPages, false},
+                    Case{"HTTPS://Shop.Test", "https://shop.test/", true},
+                    Case{"  http://shop.test/a b  ", "http://shop.test/a%20b", true}));
 
 }  // namespace
 }  // namespace zelo::url
