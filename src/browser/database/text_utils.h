@@ -1,6 +1,7 @@
 #pragma once
 
-// UTF-8 helpers for text that the store trims, checks or repairs.
+// UTF-8 helpers for text that the store trims, cuts or repairs (the validity
+// test itself is json::is_valid_utf8).
 
 #include <cstddef>
 #include <string>
