@@ -1,6 +1,37 @@
 #include "json/utf8.h"
 
 namespace zelo::json {
+namespace {
+
+// Length of the maximal ill-formed subpart at `p` (at least 1 byte): the lead
+// byte and the bytes after it that could still have continued it.
+std::size_t ill_formed_length(const unsigned char* p, const unsigned char* end) {
+  unsigned char lead = *p;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t taken = 1;
+  for (std::size_t k = 1; k < length && p + k < end; ++k) {
+    unsigned char min = k == 1 ? low : 0x80, max = k == 1 ? high : 0xBF;
+    if (p[k] < min || p[k] > max) break;
+    ++taken;
+  }
+  return taken;
+}
+
+}  // namespace
 
 std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
   unsigned char lead = *p;
@@ -53,6 +84,24 @@ bool is_valid_utf8(std::string_view text) {
     p += length;
   }
   return true;
+}
+
+std::string to_well_formed_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    std::size_t length = *p < 0x80 ? 1 : utf8_sequence_length(p, end);
+    if (length > 0) {
+      out.append(reinterpret_cast<const char*>(p), length);
+      p += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      p += ill_formed_length(p, end);
+    }
+  }
+  return out;
 }
 
 void append_utf8(std::string& out, char32_t scalar) {

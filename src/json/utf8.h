@@ -21,6 +21,10 @@ std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& scalar)
 // True when `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
 
+// The text with every ill-formed sequence replaced by U+FFFD, one replacement
+// per maximal ill-formed subpart (as the WHATWG UTF-8 decoder does).
+std::string to_well_formed_utf8(std::string_view text);
+
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t scalar);
 

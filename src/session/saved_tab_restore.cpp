@@ -5,6 +5,7 @@
 #include <set>
 
 #include "browser/database/text_utils.h"
+#include "json/utf8.h"
 #include "url/address.h"
 
 namespace zelo::session {
@@ -39,7 +40,7 @@ double repaired_zoom(double zoom) {
 }
 
 std::string repaired_title(const std::string& title) {
-  std::string valid = database::to_valid_utf8(title);
+  std::string valid = json::to_well_formed_utf8(title);
   if (database::trim_unicode_white_space(valid).empty()) return std::string(kNewTabTitle);
   return valid.substr(0, database::utf8_prefix_length(valid, kMaxRestoredTitleCharacters));
 }

@@ -1,5 +1,7 @@
 #include "url/address.h"
 
+#include "json/utf8.h"
+
 namespace zelo::url {
 namespace {
 
@@ -13,30 +15,9 @@ constexpr std::string_view kOnlyHttpPages =
 // The code point at the start of bytes and its length in bytes; an
 // ill-formed sequence reads as one byte that is not whitespace.
 std::pair<char32_t, std::size_t> decode_at(std::string_view bytes) {
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    value = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    value = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    value = b0 & 0x07;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (bytes.size() < length) return {0xFFFD, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    value = (value << 6) | (b & 0x3F);
-  }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return {0xFFFD, 1};
+  char32_t value;
+  const std::size_t length = json::decode_utf8(bytes, 0, value);
+  if (length == 0) return {0xFFFD, 1};
   return {value, length};
 }
 

@@ -56,37 +56,6 @@ int hex_value(char c) {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-// Length of the well-formed UTF-8 sequence at the start of bytes, or the
-// length of the maximal ill-formed prefix as a negative number.
-int utf8_sequence(std::string_view bytes) {
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  if (b0 < 0x80) return 1;
-  int needed = 0;
-  unsigned char lower = 0x80;
-  unsigned char upper = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    needed = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (b0 == 0xE0) lower = 0xA0;
-    if (b0 == 0xED) upper = 0x9F;
-    needed = 2;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (b0 == 0xF0) lower = 0x90;
-    if (b0 == 0xF4) upper = 0x8F;
-    needed = 3;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i <= needed; ++i) {
-    if (static_cast<std::size_t>(i) >= bytes.size()) return -i;
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < lower || b > upper) return -i;
-    lower = 0x80;
-    upper = 0xBF;
-  }
-  return needed + 1;
-}
-
 }  // namespace
 
 bool in_encode_set(unsigned char byte, EncodeSet set) {
@@ -117,23 +86,6 @@ std::string percent_decode(std::string_view text) {
       i += 2;
     } else {
       out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string to_well_formed_utf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const int length = utf8_sequence(bytes.substr(i));
-    if (length > 0) {
-      out.append(bytes.substr(i, static_cast<std::size_t>(length)));
-      i += static_cast<std::size_t>(length);
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += static_cast<std::size_t>(-length);
     }
   }
   return out;

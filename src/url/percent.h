@@ -30,8 +30,4 @@ void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet s
 // Replaces each "%XX" (two hexadecimal digits) with its byte.
 std::string percent_decode(std::string_view text);
 
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD, in the
-// way the WHATWG UTF-8 decoder replaces them.
-std::string to_well_formed_utf8(std::string_view bytes);
-
 }  // namespace zelo::url

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "browser/database/text_utils.h"
 #include "files/file_io.h"
 #include "json/utf8.h"
 
@@ -133,7 +132,7 @@ Statement& Statement::bind_text(int index, std::string_view text) {
     note_bind(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                   SQLITE_UTF8));
   } else {
-    std::string repaired = to_valid_utf8(text);
+    std::string repaired = json::to_well_formed_utf8(text);
     note_bind(sqlite3_bind_text64(statement_, index, repaired.data(), repaired.size(),
                                   SQLITE_TRANSIENT, SQLITE_UTF8));
   }

@@ -1,6 +1,7 @@
 #include "browser/database/history_store.h"
 
 #include "browser/database/text_utils.h"
+#include "json/utf8.h"
 
 namespace zelo::database {
 namespace {
@@ -115,7 +116,7 @@ Result<void> clear_history_visits(Connection& connection) {
 std::string history_search_pattern(std::string_view query) {
   // Queries reach the store as UI text; anything not UTF-8 is repaired the
   // same way the binding would repair it, so trimming sees characters.
-  std::string valid = to_valid_utf8(query);
+  std::string valid = json::to_well_formed_utf8(query);
   std::string_view trimmed = trim_unicode_white_space(valid);
   std::string pattern = "%";
   pattern.reserve(trimmed.size() + 8);

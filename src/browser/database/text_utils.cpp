@@ -5,56 +5,6 @@
 #include "json/utf8.h"
 
 namespace zelo::database {
-namespace {
-
-// Length of the maximal ill-formed subpart at `at` (at least 1 byte).
-std::size_t ill_formed_length(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  std::uint8_t lead = byte(at);
-  std::size_t length;
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t taken = 1;
-  for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
-    std::uint8_t next = byte(at + i);
-    std::uint8_t min = i == 1 ? low : 0x80, max = i == 1 ? high : 0xBF;
-    if (next < min || next > max) break;
-    ++taken;
-  }
-  return taken;
-}
-
-}  // namespace
-
-std::string to_valid_utf8(std::string_view text) {
-  if (json::is_valid_utf8(text)) return std::string(text);
-  std::string repaired;
-  repaired.reserve(text.size() + 8);
-  char32_t code_point;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t length = json::decode_utf8(text, at, code_point);
-    if (length == 0) {
-      repaired += "\xEF\xBF\xBD";
-      at += ill_formed_length(text, at);
-    } else {
-      repaired.append(text.substr(at, length));
-      at += length;
-    }
-  }
-  return repaired;
-}
 
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -1,17 +1,13 @@
 #pragma once
 
-// UTF-8 helpers for text that the store trims, cuts or repairs (the validity
-// test itself is json::is_valid_utf8).
+// UTF-8 helpers for text that the store trims or cuts (checking and repairing
+// UTF-8 is json/utf8.h).
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zelo::database {
-
-// The text with every byte sequence that is not UTF-8 replaced by U+FFFD
-// (one replacement per maximal ill-formed subpart).
-std::string to_valid_utf8(std::string_view text);
 
 // The Unicode White_Space property.
 bool is_unicode_white_space(char32_t code_point);
