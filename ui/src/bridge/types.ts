@@ -49,3 +49,35 @@ export interface AddressSuggestionRow {
   title: string;
   source: string;
 }
+
+export type SplitOrientation = "horizontal" | "vertical";
+
+/** Two tabs of one window shown side by side ("horizontal") or stacked ("vertical"). */
+export interface TabSplit {
+  firstTabId: string;
+  secondTabId: string;
+  orientation: SplitOrientation;
+  /** Share of the first pane, 20 to 80. */
+  firstPanePercent: number;
+}
+
+export type DownloadStatus = "downloading" | "completed" | "failed";
+
+export interface DownloadRecord {
+  id: string;
+  url: string;
+  filename: string;
+  path: string;
+  status: DownloadStatus;
+  bytesReceived: number;
+}
+
+/** The content-filter state that the Settings page shows. */
+export interface FilterSettingsView {
+  enabled: boolean;
+  sourceUrl: string;
+  /** UNIX seconds of the last filter-list update, or null before the first. */
+  updatedAt: number | null;
+  acceptedRules: number;
+  exceptions: string[];
+}
