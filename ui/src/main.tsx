@@ -4,7 +4,7 @@ import { probeSystemFontSizes } from "./bridge/fontSizes";
 import { pageForQuery } from "./routing";
 import { TreeDemoPage } from "./demo/TreeDemoPage";
 import { AddressSuggestionsPage } from "./suggestions/AddressSuggestionsPage";
-import { BrowserWindowUiPlaceholder } from "./window/BrowserWindowUiPlaceholder";
+import { BrowserWindowUi } from "./window/BrowserWindowUi";
 import "./styles/index.css";
 
 const page = pageForQuery(window.location.search);
@@ -28,7 +28,7 @@ function chosenPage(): ReactElement {
     case "tree":
       return <TreeDemoPage />;
     case "browser":
-      return <BrowserWindowUiPlaceholder />;
+      return <BrowserWindowUi />;
   }
 }
 

@@ -81,3 +81,9 @@ export interface FilterSettingsView {
   acceptedRules: number;
   exceptions: string[];
 }
+
+/** A URL to open, from the command line or a second start of the program. */
+export interface LaunchRequest {
+  url?: string | null;
+  private: boolean;
+}

@@ -1,0 +1,198 @@
+import { useCallback, useMemo, useReducer, useRef, useState } from "react";
+import { bookmarkReducer, initialBookmarkState } from "../bookmarks/bookmarkModel";
+import { currentDesktopShell } from "../bridge/desktopShell";
+import { errorText, snapshotBelongsToWindow } from "../bridge/backend";
+import type { BrowserTab, DownloadRecord, FilterSettingsView, HistoryEntry, TabSplit, TabsSnapshot } from "../bridge/types";
+import { readLegacyBookmarks } from "../settings/storage";
+import { reconcileTabTree } from "../tabs/tabTree";
+import {
+  organisationIsStored,
+  readOrganisation,
+  readPreferences,
+  usePersistedOrganisation,
+  usePersistedPreferences,
+} from "./windowStorage";
+import type { CurrentCopies, InternalPageKind, SidebarView, StoredSettings, Update, WindowState } from "./windowModel";
+
+function resolve<T>(update: Update<T>, current: T): T {
+  return typeof update === "function" ? (update as (value: T) => T)(current) : update;
+}
+
+/** The ids of `ids` that are open tabs; the very same list when nothing is dropped. */
+function keepOpen(ids: string[], open: ReadonlySet<string>): string[] {
+  const kept = ids.filter((id) => open.has(id));
+  return kept.length === ids.length ? ids : kept;
+}
+
+function keepOpenNames(names: Record<string, string>, open: ReadonlySet<string>): Record<string, string> {
+  const entries = Object.entries(names);
+  const kept = entries.filter(([id]) => open.has(id));
+  return kept.length === entries.length ? names : Object.fromEntries(kept);
+}
+
+/**
+ * The shared state of one browser window, with current copies that change the moment a value is
+ * set (handlers that run after an await read those), and the step that applies a tab list.
+ */
+export function useWindowState(): WindowState {
+  const [desktopShell] = useState(() => currentDesktopShell() !== undefined);
+  const [windowLabel] = useState(() => currentDesktopShell()?.windowLabel ?? "main");
+  const current = useRef<CurrentCopies | null>(null);
+  if (current.current === null) {
+    const organisation = readOrganisation(windowLabel);
+    current.current = { tabs: [], activeTabId: null, ...organisation };
+  }
+  const copies = current.current;
+
+  const [tabs, setTabsState] = useState<BrowserTab[]>([]);
+  const [activeTabId, setActiveTabIdState] = useState<string | null>(null);
+  const [tabsLoaded, setTabsLoaded] = useState(false);
+  const [tabTree, setTabTreeState] = useState(copies.tabTree);
+  const [pinnedTabs, setPinnedTabsState] = useState(copies.pinnedTabs);
+  const [tabNames, setTabNamesState] = useState(copies.tabNames);
+  const [internalTabs, setInternalTabsState] = useState(copies.internalTabs);
+
+  const [settings, setSettings] = useState<StoredSettings>(readPreferences);
+  const [split, setSplit] = useState<TabSplit | null>(null);
+  const [tabFavicons, setTabFavicons] = useState<Record<string, string>>({});
+  const [message, setMessage] = useState("");
+  const [addressText, setAddressText] = useState("");
+  const [history, setHistory] = useState<HistoryEntry[]>([]);
+  const [downloads, setDownloads] = useState<DownloadRecord[]>([]);
+  const [bookmarks, dispatchBookmarks] = useReducer(bookmarkReducer, undefined, () => initialBookmarkState(readLegacyBookmarks()));
+  const [filterSettings, setFilterSettings] = useState<FilterSettingsView | null>(null);
+  const [sidebarView, setSidebarView] = useState<SidebarView>("tabs");
+  const [findBarOpen, setFindBarOpen] = useState(false);
+  const [downloadsPopoverOpen, setDownloadsPopoverOpen] = useState(false);
+  const addressFieldRef = useRef<HTMLInputElement | null>(null);
+
+  const setTabTree = useCallback(
+    (update: Update<CurrentCopies["tabTree"]>) => {
+      const next = resolve(update, copies.tabTree);
+      if (next === copies.tabTree) return;
+      copies.tabTree = next;
+      setTabTreeState(next);
+    },
+    [copies],
+  );
+  const setPinnedTabs = useCallback(
+    (update: Update<string[]>) => {
+      const next = resolve(update, copies.pinnedTabs);
+      if (next === copies.pinnedTabs) return;
+      copies.pinnedTabs = next;
+      setPinnedTabsState(next);
+    },
+    [copies],
+  );
+  const setTabNames = useCallback(
+    (update: Update<Record<string, string>>) => {
+      const next = resolve(update, copies.tabNames);
+      if (next === copies.tabNames) return;
+      copies.tabNames = next;
+      setTabNamesState(next);
+    },
+    [copies],
+  );
+  const setInternalTabs = useCallback(
+    (kind: InternalPageKind, update: Update<string[]>) => {
+      const next = resolve(update, copies.internalTabs[kind]);
+      if (next === copies.internalTabs[kind]) return;
+      copies.internalTabs = { ...copies.internalTabs, [kind]: next };
+      setInternalTabsState(copies.internalTabs);
+    },
+    [copies],
+  );
+
+  // After every applied tab list: the tree follows the tabs, and the names and internal-tab lists
+  // forget closed tabs. Pinned and downloads tabs keep stale ids; they can never show again.
+  const tidyAfterTabList = useCallback(
+    (windowTabs: BrowserTab[]) => {
+      const reconciled = reconcileTabTree(copies.tabTree, windowTabs);
+      if (JSON.stringify(reconciled) !== JSON.stringify(copies.tabTree)) setTabTree(reconciled);
+      const open = new Set(windowTabs.map((tab) => tab.id));
+      setTabNames((names) => keepOpenNames(names, open));
+      for (const kind of ["history", "settings", "shortcuts"] as const) setInternalTabs(kind, (ids) => keepOpen(ids, open));
+    },
+    [copies, setTabTree, setTabNames, setInternalTabs],
+  );
+
+  const applySnapshot = useCallback(
+    (snapshot: TabsSnapshot) => {
+      if (snapshot === null || typeof snapshot !== "object" || !Array.isArray(snapshot.tabs)) return;
+      if (!snapshotBelongsToWindow(snapshot.tabs, windowLabel)) return;
+      const active = snapshot.activeTabId || null;
+      copies.tabs = snapshot.tabs;
+      copies.activeTabId = active;
+      setTabsState(snapshot.tabs);
+      setActiveTabIdState(active);
+      setTabsLoaded(true);
+      setAddressText(snapshot.tabs.find((tab) => tab.id === active)?.url ?? "");
+      tidyAfterTabList(snapshot.tabs);
+    },
+    [copies, windowLabel, tidyAfterTabList],
+  );
+
+  const setTabFavicon = useCallback((tabId: string, favicon: string | null) => {
+    setTabFavicons((favicons) => {
+      if (favicon === null) {
+        if (!(tabId in favicons)) return favicons;
+        const { [tabId]: _dropped, ...rest } = favicons;
+        return rest;
+      }
+      return favicons[tabId] === favicon ? favicons : { ...favicons, [tabId]: favicon };
+    });
+  }, []);
+
+  const fail = useCallback((error: unknown) => setMessage(errorText(error)), []);
+  const updateSettings = useCallback((change: Partial<StoredSettings>) => setSettings((old) => ({ ...old, ...change })), []);
+
+  usePersistedPreferences(settings);
+  usePersistedOrganisation(organisationIsStored(windowLabel), { tabTree, pinnedTabs, tabNames, internalTabs }, tabs);
+
+  const activeTab = useMemo(() => tabs.find((tab) => tab.id === activeTabId), [tabs, activeTabId]);
+
+  return {
+    desktopShell,
+    windowLabel,
+    tabs,
+    activeTabId,
+    activeTab,
+    tabsLoaded,
+    current: copies,
+    applySnapshot,
+    split,
+    setSplit,
+    tabFavicons,
+    setTabFavicon,
+    message,
+    setMessage,
+    fail,
+    addressText,
+    setAddressText,
+    addressFieldRef,
+    history,
+    setHistory,
+    downloads,
+    setDownloads,
+    bookmarks,
+    dispatchBookmarks,
+    filterSettings,
+    setFilterSettings,
+    settings,
+    updateSettings,
+    tabTree,
+    setTabTree,
+    pinnedTabs,
+    setPinnedTabs,
+    tabNames,
+    setTabNames,
+    internalTabs,
+    setInternalTabs,
+    sidebarView,
+    setSidebarView,
+    findBarOpen,
+    setFindBarOpen,
+    downloadsPopoverOpen,
+    setDownloadsPopoverOpen,
+  };
+}
