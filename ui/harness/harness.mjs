@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { accessibilityViolations } from "./accessibility.mjs";
 import { fakeBackendScript } from "./fakeBackend.mjs";
 import { startStaticServer } from "./server.mjs";
 
@@ -99,6 +100,19 @@ export async function startHarness() {
     return entry;
   }
 
+  /**
+   * Checks every page that is still open against WCAG 2.1 AA in both themes (unless `audit` is
+   * false), then closes them all. The runner calls this after each scenario.
+   */
+  async function auditAndClosePages({ audit = true } = {}) {
+    const problems = [];
+    for (const page of openPages.splice(0)) {
+      if (audit) problems.push(...(await accessibilityViolations(page)).map((line) => `${page.url()}: ${line}`));
+      await page.close().catch(() => {});
+    }
+    if (problems.length > 0) throw new Error(`accessibility violations:\n  ${problems.join("\n  ")}`);
+  }
+
   async function close() {
     for (const page of openPages) await page.close().catch(() => {});
     await browser.close();
@@ -106,5 +120,5 @@ export async function startHarness() {
     rmSync(profile, { recursive: true, force: true });
   }
 
-  return { origin: server.origin, openPage, close };
+  return { origin: server.origin, openPage, auditAndClosePages, close };
 }

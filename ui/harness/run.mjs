@@ -33,12 +33,23 @@ let failures = 0;
 try {
   for (const [name, run] of scenarios) {
     const started = Date.now();
+    let failure;
     try {
       await run(harness);
-      console.log(`ok   ${name} (${Date.now() - started} ms)`);
     } catch (error) {
+      failure = error;
+    }
+    // Every scenario's last state is checked for accessibility; a failed one's pages are only closed.
+    try {
+      await harness.auditAndClosePages({ audit: failure === undefined });
+    } catch (error) {
+      failure = error;
+    }
+    if (failure === undefined) {
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } else {
       failures += 1;
-      console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).replaceAll("\n", "\n     ")}`);
+      console.log(`FAIL ${name}\n     ${String(failure?.stack ?? failure).replaceAll("\n", "\n     ")}`);
     }
   }
 } finally {

@@ -34,6 +34,10 @@ function DemoRow({ entry, open, onToggle }: { entry: TreeEntry<DemoNode>; open: 
       }}
       {...attributes}
       {...listeners}
+      // A tree item rather than dnd-kit's default button: a button may not hold the chevron button.
+      role="treeitem"
+      aria-level={depth + 1}
+      aria-expanded={isFolder ? open : undefined}
     >
       <button
         type="button"
@@ -124,7 +128,7 @@ export function TreeDemoPage() {
           </div>
           <DndContext sensors={sensors} collisionDetection={closestCenter} onDragStart={onDragStart} onDragEnd={onDragEnd}>
             <SortableContext items={rows.map((row) => row.node.id)} strategy={verticalListSortingStrategy}>
-              <div className="tree-demo-rows">
+              <div className="tree-demo-rows" role="tree" aria-label="Workspace items">
                 {rows.map((entry) => (
                   <DemoRow key={entry.node.id} entry={entry} open={openIds.has(entry.node.id)} onToggle={toggle} />
                 ))}
