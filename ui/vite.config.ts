@@ -1,12 +1,32 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+
+// The build record of the Settings page's About card, fixed at build time.
+function git(...args: string[]): string | undefined {
+  try {
+    return execFileSync("git", args, { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+  } catch {
+    return undefined;
+  }
+}
+const appConfig = JSON.parse(readFileSync(new URL("../capabilities/app.config.json", import.meta.url), "utf8")) as { version: string };
+const commit = git("rev-parse", "HEAD");
+const buildInfo = {
+  version: appConfig.version,
+  buildNumber: git("rev-list", "--count", "HEAD") ?? "0",
+  builtAt: new Date().toISOString(),
+  commit: commit && /^[0-9a-f]{40}$/.test(commit) ? commit : "0".repeat(40),
+};
 
 // The desktop program embeds exactly three files: index.html, one script bundle and one
 // stylesheet. Everything is therefore built into a single chunk with a single CSS file, and no
 // asset is emitted beside them (icons are inline SVG components).
 export default defineConfig({
   plugins: [react()],
+  define: { __ZELO_BUILD_INFO__: JSON.stringify(buildInfo) },
   base: "/",
   build: {
     outDir: "dist",

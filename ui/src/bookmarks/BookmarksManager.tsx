@@ -1,7 +1,18 @@
 import { useBrowserWindow } from "../window/windowModel";
+import { BookmarksPanel } from "./BookmarksPanel";
 
-/** The bookmarks panel of the sidebar. */
+/** The bookmarks manager of the sidebar, on the window's bookmark tree. */
 export function BookmarksManager() {
-  useBrowserWindow();
-  return <div className="bookmark-manager" />;
+  const model = useBrowserWindow();
+  return (
+    <BookmarksPanel
+      state={model.bookmarks}
+      dispatch={model.dispatchBookmarks}
+      edit={model.operations.editBookmarks}
+      activeTab={model.activeTab}
+      tabFavicons={model.tabFavicons}
+      openBookmark={(url) => void model.operations.openBookmark(url)}
+      setMessage={model.setMessage}
+    />
+  );
 }

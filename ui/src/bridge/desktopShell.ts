@@ -18,6 +18,9 @@ export interface FileDialogFilter {
 
 export interface OpenFileDialogOptions {
   title?: string;
+  /** One file only; the dialog never offers more or a folder. */
+  multiple?: false;
+  directory?: false;
   filters?: FileDialogFilter[];
 }
 

@@ -65,6 +65,8 @@ export function useWindowState(): WindowState {
   const [findBarOpen, setFindBarOpen] = useState(false);
   const [downloadsPopoverOpen, setDownloadsPopoverOpen] = useState(false);
   const addressFieldRef = useRef<HTMLInputElement | null>(null);
+  const [suggestionsOpen, setSuggestionsOpen] = useState(false);
+  const findFieldRef = useRef<HTMLInputElement | null>(null);
 
   const setTabTree = useCallback(
     (update: Update<CurrentCopies["tabTree"]>) => {
@@ -170,6 +172,8 @@ export function useWindowState(): WindowState {
     addressText,
     setAddressText,
     addressFieldRef,
+    suggestionsOpen,
+    setSuggestionsOpen,
     history,
     setHistory,
     downloads,
@@ -192,6 +196,7 @@ export function useWindowState(): WindowState {
     setSidebarView,
     findBarOpen,
     setFindBarOpen,
+    findFieldRef,
     downloadsPopoverOpen,
     setDownloadsPopoverOpen,
   };

@@ -14,6 +14,7 @@
 
 import { createContext, useContext, type FormEvent, type RefObject } from "react";
 import type { BookmarkAction, BookmarkState } from "../bookmarks/bookmarkModel";
+import type { BookmarkEdit } from "../bookmarks/bookmarkSync";
 import type {
   BrowserTab,
   DownloadRecord,
@@ -94,6 +95,9 @@ export interface WindowState {
   setAddressText(text: string): void;
   /** The address field, so that shortcuts and new tabs can focus it. */
   addressFieldRef: RefObject<HTMLInputElement | null>;
+  /** The address suggestions may show (they do while there are any). */
+  suggestionsOpen: boolean;
+  setSuggestionsOpen(open: boolean): void;
 
   history: HistoryEntry[];
   setHistory(history: HistoryEntry[]): void;
@@ -123,6 +127,8 @@ export interface WindowState {
   setSidebarView(view: SidebarView): void;
   findBarOpen: boolean;
   setFindBarOpen(open: boolean): void;
+  /** The find bar's field while the bar is open. */
+  findFieldRef: RefObject<HTMLInputElement | null>;
   downloadsPopoverOpen: boolean;
   setDownloadsPopoverOpen(open: boolean): void;
 }
@@ -177,6 +183,8 @@ export interface PageAreaOperations {
   confirmClearHistory(): Promise<void>;
   dropTabIntoSplit(side: SplitSide, tabId: string, otherTabId: string): Promise<void>;
   closeSplitView(): Promise<void>;
+  /** The website tab that was active when Settings was last opened (its site is offered there). */
+  settingsSiteTabId(): string | null;
 }
 
 /** The bookmarks manager's operations that the window and the toolbar use. */
@@ -185,6 +193,8 @@ export interface BookmarkOperations {
   exportBookmarks(): Promise<void>;
   bookmarkActivePage(): void;
   openBookmark(url: string): Promise<void>;
+  /** Changes the tree: shown at once and saved (applied to the tree as stored now). */
+  editBookmarks(edit: BookmarkEdit): void;
 }
 
 export type WindowOperations = TabOperations & ToolbarOperations & PageAreaOperations & BookmarkOperations;

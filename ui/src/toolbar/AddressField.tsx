@@ -1,0 +1,101 @@
+import { useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { PlainTextField } from "../bridge/controls";
+import type { BookmarkNode, HistoryEntry } from "../bridge/types";
+import { buildAddressSuggestions, cycleIndex } from "../suggestions/suggestions";
+
+export interface AddressFieldProps {
+  addressText: string;
+  setAddressText: (text: string) => void;
+  bookmarks: readonly BookmarkNode[];
+  history: readonly HistoryEntry[];
+  suggestionsOpen: boolean;
+  setSuggestionsOpen: (open: boolean) => void;
+  fieldRef: RefObject<HTMLInputElement | null>;
+  onPickSuggestion: (url: string) => void;
+}
+
+/** Time a click on a suggestion has to land after the field lost the focus. */
+const closeAfterBlurMs = 100;
+
+/** The address field with its list of bookmark and history suggestions. */
+export function AddressField(props: AddressFieldProps) {
+  const { addressText, suggestionsOpen, setSuggestionsOpen } = props;
+  const [suggestionIndex, setSuggestionIndex] = useState(0);
+  const blurTimer = useRef<number | undefined>(undefined);
+  const suggestions = useMemo(
+    () => buildAddressSuggestions(addressText, props.bookmarks, props.history),
+    [addressText, props.bookmarks, props.history],
+  );
+  const showing = suggestionsOpen && suggestions.length > 0;
+  const highlighted = Math.min(suggestionIndex, suggestions.length - 1);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (showing && (event.key === "ArrowDown" || event.key === "ArrowUp")) {
+      event.preventDefault();
+      setSuggestionIndex(cycleIndex(highlighted, suggestions.length, event.key === "ArrowDown" ? 1 : -1));
+    } else if (suggestionsOpen && event.key === "Escape") {
+      event.preventDefault();
+      setSuggestionsOpen(false);
+    } else if (showing && event.key === "Enter" && suggestions[highlighted]) {
+      event.preventDefault();
+      props.onPickSuggestion(suggestions[highlighted].url);
+    }
+  };
+
+  return (
+    <>
+      <PlainTextField
+        ref={props.fieldRef}
+        label="Search or enter address"
+        placeholder="Search or enter address"
+        className="address-input"
+        role="combobox"
+        aria-autocomplete="list"
+        aria-expanded={showing}
+        aria-controls="address-suggestions"
+        aria-activedescendant={showing ? `address-suggestion-${highlighted}` : undefined}
+        autoComplete="off"
+        autoCorrect="off"
+        autoCapitalize="off"
+        spellCheck={false}
+        value={addressText}
+        onChange={(event) => {
+          props.setAddressText(event.target.value);
+          setSuggestionsOpen(true);
+          setSuggestionIndex(0);
+        }}
+        onFocus={(event) => {
+          window.clearTimeout(blurTimer.current);
+          event.target.select();
+        }}
+        onBlur={() => {
+          blurTimer.current = window.setTimeout(() => setSuggestionsOpen(false), closeAfterBlurMs);
+        }}
+        onKeyDown={onKeyDown}
+      />
+      {showing ? (
+        <div id="address-suggestions" role="listbox" aria-label="Bookmarks and history suggestions" className="address-suggestions">
+          {suggestions.map((row, index) => (
+            <button
+              key={row.url}
+              id={`address-suggestion-${index}`}
+              type="button"
+              role="option"
+              tabIndex={-1}
+              aria-selected={index === highlighted}
+              className={index === highlighted ? "address-suggestion is-active" : "address-suggestion"}
+              onMouseDown={(event) => event.preventDefault()}
+              onClick={() => props.onPickSuggestion(row.url)}
+            >
+              <span className="address-suggestion-copy">
+                <strong>{row.title}</strong>
+                <span>{row.url}</span>
+              </span>
+              <span className="address-suggestion-source">{row.source}</span>
+            </button>
+          ))}
+        </div>
+      ) : null}
+    </>
+  );
+}
