@@ -1,3 +1,5 @@
+// The shared stylesheet comes first, so that the regions' own stylesheets build on it.
+import "./styles/index.css";
 import { StrictMode, type ReactElement } from "react";
 import { createRoot } from "react-dom/client";
 import { probeSystemFontSizes } from "./bridge/fontSizes";
@@ -5,7 +7,6 @@ import { pageForQuery } from "./routing";
 import { TreeDemoPage } from "./demo/TreeDemoPage";
 import { AddressSuggestionsPage } from "./suggestions/AddressSuggestionsPage";
 import { BrowserWindowUi } from "./window/BrowserWindowUi";
-import "./styles/index.css";
 
 const page = pageForQuery(window.location.search);
 // Lets the stylesheet give the popup a transparent document and the demo its own design.

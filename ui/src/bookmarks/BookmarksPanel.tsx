@@ -1,3 +1,4 @@
+import "./bookmarks.css";
 import {
   closestCenter,
   DndContext,

@@ -1,3 +1,4 @@
+import "./pageArea.css";
 import { useEffect, useState } from "react";
 import { invokeCommand } from "../bridge/backend";
 import type { HistoryEntry } from "../bridge/types";

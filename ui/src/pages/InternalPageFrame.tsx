@@ -1,3 +1,4 @@
+import "./pages.css";
 import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import { QuietButton } from "../bridge/controls";

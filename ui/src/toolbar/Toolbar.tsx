@@ -1,3 +1,4 @@
+import "./toolbar.css";
 import { ArrowLeft, ArrowRight, Columns2, ExternalLink, RotateCw, Search, Settings, Shield, Star, X } from "lucide-react";
 import { useCallback, useRef, useState } from "react";
 import { findBookmarkByUrl } from "../bookmarks/bookmarkModel";
