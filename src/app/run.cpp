@@ -15,6 +15,7 @@
 #include "browser/tabs/labels.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
+#include "menu/menu_events.h"
 #include "menu/tab_position_menu_state.h"
 #include "setup/setup.h"
 #include "shell/gtk/gtk_shell.h"
@@ -97,6 +98,11 @@ void run(int argc, char** argv) {
         browser::is_trusted_browser_label(event.label)) {
       on_browser_window_destroyed(shell, state, event.label, event);
     }
+  });
+
+  // 10. Menu choices of every window.
+  shell.add_menu_listener([&shell, state, tab_positions](const std::string& item_id) {
+    menu::on_menu_event(shell, state, tab_positions, item_id);
   });
 
   // 11. The generated application context.

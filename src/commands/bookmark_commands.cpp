@@ -6,6 +6,7 @@
 #include "browser/tabs/labels.h"
 #include "files/file_io.h"
 #include "json/utf8.h"
+#include "menu/bookmark_history_menus.h"
 #include "records/bookmark_json.h"
 
 namespace zelo::commands {
@@ -20,20 +21,28 @@ constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
 }  // namespace
 
 Result<std::vector<records::BookmarkNode>> load_bookmarks(
-    std::string_view caller, const browser::BrowserState& state,
+    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
     const std::vector<records::BookmarkNode>& legacy_bookmarks) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksOnlyForUi));
-  return database::with_database(*state.database, [&](database::Connection& connection) {
+  auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
     return database::migrate_localstorage_bookmarks(connection, legacy_bookmarks);
   });
+  if (!tree) return tree;
+  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
+    return std::move(rebuilt).error();
+  }
+  return tree;
 }
 
-Result<void> save_bookmarks(std::string_view caller, const browser::BrowserState& state,
+Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
+                            const browser::BrowserState& state,
                             const std::vector<records::BookmarkNode>& bookmarks) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksChangeOnlyFromUi));
-  return database::with_database(*state.database, [&](database::Connection& connection) {
+  auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
     return database::replace_bookmark_tree(connection, bookmarks);
   });
+  if (!stored) return stored;
+  return menu::rebuild_bookmark_history_menus(app, state);
 }
 
 Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
@@ -47,16 +56,22 @@ Result<void> export_bookmarks_html(std::string_view caller, const browser::Brows
   return files::replace_file_via_unique_temporary(std::filesystem::path(path), *text);
 }
 
-Result<std::vector<records::BookmarkNode>> import_bookmarks_html(std::string_view caller,
+Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
+                                                                 std::string_view caller,
                                                                  const browser::BrowserState& state,
                                                                  const std::string& path) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kImportOnlyFromUi));
   auto text = files::read_whole_file(std::filesystem::path(path));
   if (!text) return std::move(text).error();
   if (!json::is_valid_utf8(*text)) return Error(std::string(kNotUtf8));
-  return database::with_database(*state.database, [&](database::Connection& connection) {
+  auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
     return database::import_bookmarks_netscape(connection, *text);
   });
+  if (!tree) return tree;
+  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
+    return std::move(rebuilt).error();
+  }
+  return tree;
 }
 
 Result<void> reload_bookmarks(shell::Application& app, const browser::BrowserState& state) {
@@ -69,7 +84,7 @@ Result<void> reload_bookmarks(shell::Application& app, const browser::BrowserSta
     const std::string& label = window->label();
     if (browser::is_trusted_browser_label(label)) (void)app.emit_to(label, kBookmarksChangedEvent, payload);
   }
-  return {};
+  return menu::rebuild_bookmark_history_menus(app, state);
 }
 
 Result<std::optional<std::string>> bookmark_url_by_id(database::Connection& connection, std::string_view id) {

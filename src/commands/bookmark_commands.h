@@ -19,13 +19,18 @@ namespace zelo::commands {
 
 inline constexpr std::string_view kBookmarksChangedEvent = "browser://bookmarks-changed";
 
+// Every command that changes the stored tree, and the re-read, then refill
+// the native Bookmarks and History menus; a failed refill is the answer,
+// although the change is stored.
+
 // Stores the UI's older tree once (into an empty table) and answers the
 // stored tree.
 Result<std::vector<records::BookmarkNode>> load_bookmarks(
-    std::string_view caller, const browser::BrowserState& state,
+    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
     const std::vector<records::BookmarkNode>& legacy_bookmarks);
 // Replaces the stored tree by the UI's whole tree.
-Result<void> save_bookmarks(std::string_view caller, const browser::BrowserState& state,
+Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
+                            const browser::BrowserState& state,
                             const std::vector<records::BookmarkNode>& bookmarks);
 // Writes the stored tree as a Netscape bookmark file at `path`, through a
 // temporary file in the same folder that is flushed and renamed over it.
@@ -33,11 +38,13 @@ Result<void> export_bookmarks_html(std::string_view caller, const browser::Brows
                                    const std::string& path);
 // Adds the folders and bookmarks of the file at `path` in a new "Imported
 // Bookmarks" folder and answers the new tree.
-Result<std::vector<records::BookmarkNode>> import_bookmarks_html(std::string_view caller,
+Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
+                                                                 std::string_view caller,
                                                                  const browser::BrowserState& state,
                                                                  const std::string& path);
 
-// Re-reads the tree and sends it to the UI of every browser window.
+// Re-reads the tree, sends it to the UI of every browser window and refills
+// the menus.
 Result<void> reload_bookmarks(shell::Application& app, const browser::BrowserState& state);
 
 // The URL of the stored bookmark with this id (none for a folder or an

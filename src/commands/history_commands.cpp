@@ -1,10 +1,10 @@
 #include "commands/history_commands.h"
 
-#include <charconv>
 #include <iostream>
 
 #include "browser/database/history_store.h"
 #include "browser/tabs/labels.h"
+#include "menu/bookmark_history_menus.h"
 #include "records/history_json.h"
 
 namespace zelo::commands {
@@ -23,16 +23,19 @@ Result<std::vector<records::HistoryEntry>> read_history(const browser::BrowserSt
   });
 }
 
-// Re-reads the list, replaces the cache, tells the windows. Each step
-// takes its own lock; a failed read changes nothing.
+// Re-reads the list, replaces the cache, tells the windows and refills the
+// menus. Each step takes its own lock; a failed read changes nothing, and a
+// failed menu rebuild is dropped.
 void refresh_history(shell::Application& app, const browser::BrowserState& state) {
   auto entries = load_history(state);
   if (!entries) return;
   if (auto history = state.history->lock()) **history = *entries;
   emit_history_changed(app, *entries);
+  (void)menu::rebuild_bookmark_history_menus(app, state);
 }
 
-// The deletion and what follows it, shared by both clearing commands.
+// The deletion and what follows it, shared by both clearing commands; a
+// failed menu rebuild is their answer although everything else is done.
 Result<void> delete_history_and_tell(shell::Application& app, const browser::BrowserState& state) {
   auto cleared = database::with_database(*state.database, [](database::Connection& connection) {
     return database::clear_history_visits(connection);
@@ -44,7 +47,7 @@ Result<void> delete_history_and_tell(shell::Application& app, const browser::Bro
     (*history)->clear();
   }
   emit_history_changed(app, {});
-  return {};
+  return menu::rebuild_bookmark_history_menus(app, state);
 }
 
 }  // namespace
@@ -123,11 +126,8 @@ void update_history_title(shell::Application& app, const browser::BrowserState& 
 }
 
 std::optional<records::HistoryEntry> history_entry_for_menu(database::Connection& connection,
-                                                            std::string_view visit_id) {
-  std::int64_t id = 0;
-  auto [end, error] = std::from_chars(visit_id.data(), visit_id.data() + visit_id.size(), id);
-  if (error != std::errc() || end != visit_id.data() + visit_id.size()) return std::nullopt;
-  auto entry = database::history_visit_by_id(connection, id);
+                                                            std::int64_t visit_id) {
+  auto entry = database::history_visit_by_id(connection, visit_id);
   if (!entry) return std::nullopt;
   return std::move(entry).value();
 }

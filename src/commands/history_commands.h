@@ -7,6 +7,7 @@
 // The database lock and the history lock are never held together, and both
 // are released before an event goes out.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +50,9 @@ void record_history_visit(shell::Application& app, const browser::BrowserState& 
 void update_history_title(shell::Application& app, const browser::BrowserState& state,
                           std::string_view url, std::string_view title);
 
-// For the History menu: the visit a "history-open-" item names, or nothing
-// on any error. The caller holds the database lock.
+// For the History menu: the visit with this row id, or nothing on any error
+// (no such visit included). The caller holds the database lock.
 std::optional<records::HistoryEntry> history_entry_for_menu(database::Connection& connection,
-                                                            std::string_view visit_id);
+                                                            std::int64_t visit_id);
 
 }  // namespace zelo::commands

@@ -48,13 +48,13 @@ void register_storage_commands(dispatch::CommandTable& table) {
     auto legacy = args.read<std::vector<records::BookmarkNode>>("legacyBookmarks",
                                                                 records::read_bookmark_nodes_value);
     if (!legacy) return legacy.error();
-    return bookmarks_reply(load_bookmarks(context.caller_label, context.state, *legacy));
+    return bookmarks_reply(load_bookmarks(context.app, context.caller_label, context.state, *legacy));
   });
   table.add("save_bookmarks", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
     auto bookmarks =
         args.read<std::vector<records::BookmarkNode>>("bookmarks", records::read_bookmark_nodes_value);
     if (!bookmarks) return bookmarks.error();
-    return null_reply(save_bookmarks(context.caller_label, context.state, *bookmarks));
+    return null_reply(save_bookmarks(context.app, context.caller_label, context.state, *bookmarks));
   });
   table.add("export_bookmarks_html", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
     auto path = args.text("path");
@@ -64,7 +64,7 @@ void register_storage_commands(dispatch::CommandTable& table) {
   table.add("import_bookmarks_html", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
     auto path = args.text("path");
     if (!path) return path.error();
-    return bookmarks_reply(import_bookmarks_html(context.caller_label, context.state, *path));
+    return bookmarks_reply(import_bookmarks_html(context.app, context.caller_label, context.state, *path));
   });
 }
 

@@ -1,5 +1,6 @@
 #include "commands/core_commands.h"
 #include "commands/filtering_commands.h"
+#include "commands/menu_commands.h"
 #include "commands/storage_commands.h"
 #include "dispatch/command_table.h"
 
@@ -10,6 +11,7 @@ CommandTable build_command_table() {
   commands::register_core_commands(table);
   commands::register_storage_commands(table);
   commands::register_filtering_commands(table);
+  commands::register_menu_commands(table);
   return table;
 }
 

@@ -72,21 +72,21 @@ TEST_F(StorageCommandsTest, OnlyTheTrustedUiMayCall) {
   for (const Case& c : cases) {
     EXPECT_EQ(get_history(c.label, state_).ok(), c.trusted) << c.label;
     EXPECT_EQ(search_history(c.label, state_, "").ok(), c.trusted) << c.label;
-    EXPECT_EQ(load_bookmarks(c.label, state_, {}).ok(), c.trusted) << c.label;
-    EXPECT_EQ(save_bookmarks(c.label, state_, {}).ok(), c.trusted) << c.label;
+    EXPECT_EQ(load_bookmarks(shell_, c.label, state_, {}).ok(), c.trusted) << c.label;
+    EXPECT_EQ(save_bookmarks(shell_, c.label, state_, {}).ok(), c.trusted) << c.label;
   }
   EXPECT_EQ(get_history("page-tab-1", state_).message(), "History is only available to the trusted browser UI");
   EXPECT_EQ(clear_history(shell_, "page-tab-1", state_).message(),
             "History can only be cleared from the trusted browser UI");
   EXPECT_EQ(clear_browsing_data(shell_, "page-tab-1", state_).message(),
             "Browsing data can only be cleared from the trusted browser UI");
-  EXPECT_EQ(load_bookmarks("page-tab-1", state_, {}).message(),
+  EXPECT_EQ(load_bookmarks(shell_, "page-tab-1", state_, {}).message(),
             "Bookmarks are only available to the trusted browser UI");
-  EXPECT_EQ(save_bookmarks("page-tab-1", state_, {}).message(),
+  EXPECT_EQ(save_bookmarks(shell_, "page-tab-1", state_, {}).message(),
             "Bookmarks can only be changed from the trusted browser UI");
   EXPECT_EQ(export_bookmarks_html("page-tab-1", state_, (dir_ / "x.html").string()).message(),
             "Bookmarks can only be exported from the trusted browser UI");
-  EXPECT_EQ(import_bookmarks_html("page-tab-1", state_, (dir_ / "x.html").string()).message(),
+  EXPECT_EQ(import_bookmarks_html(shell_, "page-tab-1", state_, (dir_ / "x.html").string()).message(),
             "Bookmarks can only be imported from the trusted browser UI");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "x.html"));
   EXPECT_TRUE(shell_.events().empty());
@@ -163,7 +163,7 @@ TEST_F(StorageCommandsTest, ClearBrowsingDataAsksEveryTabWebviewOnce) {
   REQUIRE_SQLITE3_SHELL();
   add_page("browser-window-2", "page-", false);
   record_history_visit(shell_, state_, "https://a.example/", "A");
-  ASSERT_TRUE(save_bookmarks("main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, "data:image/png;base64,AA=="}}).ok());
+  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, "data:image/png;base64,AA=="}}).ok());
   shell_.clear_events();
   ASSERT_TRUE(clear_browsing_data(shell_, "browser-window-2", state_).ok());
   for (const char* label : {"page-tab-1", "page-tab-2", "page-tab-3", "page-"}) {
@@ -179,16 +179,16 @@ TEST_F(StorageCommandsTest, ClearBrowsingDataAsksEveryTabWebviewOnce) {
 
 TEST_F(StorageCommandsTest, BookmarksLoadSaveReloadAndMenuLookup) {
   std::vector<BookmarkNode> legacy{BookmarkFolder{"f", "Folder", {Bookmark{"b", "B", "https://b/", std::nullopt, std::nullopt}}}};
-  auto loaded = load_bookmarks("main", state_, legacy);
+  auto loaded = load_bookmarks(shell_, "main", state_, legacy);
   ASSERT_TRUE(loaded.ok()) << loaded.message();
   EXPECT_EQ(*loaded, legacy);
   // Once migrated, the argument is ignored.
-  EXPECT_EQ(*load_bookmarks("main", state_, {}), legacy);
-  ASSERT_TRUE(save_bookmarks("main", state_, {}).ok());
-  EXPECT_TRUE(load_bookmarks("main", state_, legacy)->empty());
+  EXPECT_EQ(*load_bookmarks(shell_, "main", state_, {}), legacy);
+  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {}).ok());
+  EXPECT_TRUE(load_bookmarks(shell_, "main", state_, legacy)->empty());
   EXPECT_TRUE(shell_.events().empty());
 
-  ASSERT_TRUE(save_bookmarks("main", state_, legacy).ok());
+  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, legacy).ok());
   ASSERT_TRUE(reload_bookmarks(shell_, state_).ok());
   auto events = shell_.events_named(kBookmarksChangedEvent);
   ASSERT_EQ(events.size(), 2u);
@@ -201,14 +201,14 @@ TEST_F(StorageCommandsTest, BookmarksLoadSaveReloadAndMenuLookup) {
   EXPECT_EQ(*bookmark_url_by_id(connection, "f"), std::nullopt);
   EXPECT_EQ(*bookmark_url_by_id(connection, ""), std::nullopt);
   EXPECT_EQ(*bookmark_url_by_id(connection, "none"), std::nullopt);
-  EXPECT_EQ(history_entry_for_menu(connection, "1"), std::nullopt);
+  EXPECT_EQ(history_entry_for_menu(connection, 1), std::nullopt);
   ASSERT_TRUE(database::insert_history_visit(connection, "https://h/", "H", 1).ok());
-  EXPECT_EQ(history_entry_for_menu(connection, "1")->url, "https://h/");
-  EXPECT_EQ(history_entry_for_menu(connection, "1x"), std::nullopt);
+  EXPECT_EQ(history_entry_for_menu(connection, 1)->url, "https://h/");
+  EXPECT_EQ(history_entry_for_menu(connection, 2), std::nullopt);
 }
 
 TEST_F(StorageCommandsTest, ExportAndImportFiles) {
-  ASSERT_TRUE(save_bookmarks("main", state_, {Bookmark{"b", "B & co", "https://b/", std::nullopt, std::nullopt}}).ok());
+  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B & co", "https://b/", std::nullopt, std::nullopt}}).ok());
   auto target = dir_ / "bookmarks.html";
   testing_support::write_file(target, "old contents that are longer than the new file will be, by far, really");
   ASSERT_TRUE(export_bookmarks_html("main", state_, target.string()).ok());
@@ -233,22 +233,22 @@ TEST_F(StorageCommandsTest, ExportAndImportFiles) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
   EXPECT_EQ(entries, 5u);  // database, its -wal and -shm files, the export, the folder
 
-  auto tree = import_bookmarks_html("main", state_, target.string());
+  auto tree = import_bookmarks_html(shell_, "main", state_, target.string());
   ASSERT_TRUE(tree.ok()) << tree.message();
   ASSERT_EQ(tree->size(), 2u);
   EXPECT_EQ((*tree)[1].title(), "Imported Bookmarks");
   EXPECT_EQ((*tree)[1].folder()->children[0].title(), "B & co");
   EXPECT_TRUE(shell_.events().empty());
 
-  EXPECT_EQ(import_bookmarks_html("main", state_, (dir_ / "none.html").string()).message(),
+  EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, (dir_ / "none.html").string()).message(),
             "No such file or directory (os error 2)");
   testing_support::write_file(dir_ / "latin1.html", "<A HREF=\"x\">caf\xE9</A>");
-  EXPECT_EQ(import_bookmarks_html("main", state_, (dir_ / "latin1.html").string()).message(),
+  EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, (dir_ / "latin1.html").string()).message(),
             "stream did not contain valid UTF-8");
   testing_support::write_file(dir_ / "empty.html", "");
-  EXPECT_EQ(import_bookmarks_html("main", state_, (dir_ / "empty.html").string()).message(),
+  EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, (dir_ / "empty.html").string()).message(),
             "No bookmarks were found in that file.");
-  EXPECT_EQ(load_bookmarks("main", state_, {})->size(), 2u);
+  EXPECT_EQ(load_bookmarks(shell_, "main", state_, {})->size(), 2u);
 }
 
 }  // namespace
