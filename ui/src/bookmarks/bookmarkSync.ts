@@ -20,7 +20,8 @@ export async function saveEditToStoredTree(edit: BookmarkEdit): Promise<Bookmark
     throw vanishedFolderMessage;
   }
   const next = bookmarkReducer({ nodes: latest, expandedFolderIds: [], loaded: true }, edit).nodes;
-  if (next !== latest) await invokeCommand("save_bookmarks", { bookmarks: next });
+  // An edit that no longer changes anything (its node was deleted meanwhile) writes nothing.
+  if (JSON.stringify(next) !== JSON.stringify(latest)) await invokeCommand("save_bookmarks", { bookmarks: next });
   return next;
 }
 

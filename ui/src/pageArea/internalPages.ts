@@ -19,22 +19,19 @@ export const internalTabNames: Record<InternalPageKind, string> = {
   history: "history",
 };
 
-export const emptyInternalPageLists: InternalPageLists = { downloads: [], settings: [], shortcuts: [], history: [] };
-
 export function internalPageOf(lists: InternalPageLists, tabId: string | undefined): InternalPageKind | undefined {
   if (!tabId) return undefined;
   return internalPageKinds.find((kind) => lists[kind].includes(tabId));
 }
 
-/** The lists without the tab; the very same object when it was in none. */
-export function withoutTab(lists: InternalPageLists, tabId: string): InternalPageLists {
+/** The lists without the tab; the very same object (and lists) where it was in none. */
+export function withoutTab<L extends InternalPageLists>(lists: L, tabId: string): L {
   if (!internalPageOf(lists, tabId)) return lists;
-  return {
-    downloads: lists.downloads.filter((id) => id !== tabId),
-    settings: lists.settings.filter((id) => id !== tabId),
-    shortcuts: lists.shortcuts.filter((id) => id !== tabId),
-    history: lists.history.filter((id) => id !== tabId),
-  };
+  const next = { ...lists };
+  for (const kind of internalPageKinds) {
+    if (lists[kind].includes(tabId)) next[kind] = lists[kind].filter((id) => id !== tabId) as L[InternalPageKind];
+  }
+  return next;
 }
 
 /** The last tab of a kind's list that is still open, to select instead of opening another. */

@@ -4,7 +4,7 @@ import type { TabSplit, TabsSnapshot } from "../bridge/types";
 import type { SplitSide } from "../shortcuts/TabContextMenu";
 import { websiteHost } from "../shortcuts/shortcuts";
 import type { PageAreaOperations, RegionHookInput } from "../window/windowModel";
-import { internalPageOf, internalTabNames, openInternalTab, type InternalPageKind } from "./internalPages";
+import { internalPageKinds, internalPageOf, internalTabNames, openInternalTab, withoutTab, type InternalPageKind } from "./internalPages";
 
 /** The split the UI shows at once, before the back end's own report arrives. */
 export function splitFromDrop(side: SplitSide, tabId: string, otherTabId: string): TabSplit {
@@ -66,10 +66,9 @@ export function usePageAreaOperations({ state, actions }: RegionHookInput): Page
   }, [desktopShell, tabsLoaded, pageContextMenu]);
 
   const leaveInternalPage = (tabId: string) => {
-    if (!internalPageOf(current.internalTabs, tabId)) return;
-    for (const kind of ["downloads", "settings", "shortcuts", "history"] as const) {
-      state.setInternalTabs(kind, (ids) => (ids.includes(tabId) ? ids.filter((id) => id !== tabId) : ids));
-    }
+    const lists = withoutTab(current.internalTabs, tabId);
+    if (lists === current.internalTabs) return;
+    for (const kind of internalPageKinds) state.setInternalTabs(kind, lists[kind]);
     state.setTabNames((names) => {
       if (!(tabId in names)) return names;
       const { [tabId]: _removed, ...rest } = names;
