@@ -60,7 +60,8 @@ export async function startHarness() {
   mkdirSync(screenshotRoot, { recursive: true });
 
   const openPages = [];
-  async function openPage(path, { backend = {}, viewport, colorScheme = "light" } = {}) {
+  /** `storage` fills the page's local storage before its scripts run (key to text). */
+  async function openPage(path, { backend = {}, viewport, colorScheme = "light", storage } = {}) {
     const page = await browser.newPage();
     if (viewport) await page.setViewportSize(viewport);
     await page.emulateMedia({ colorScheme });
@@ -69,6 +70,14 @@ export async function startHarness() {
     page.on("console", (message) => {
       if (message.type() === "error") problems.push(`console error: ${message.text()}`);
     });
+    // Every page starts from its own local storage (the profile is shared by the whole run);
+    // a reload keeps what the page itself stored.
+    await page.addInitScript((entries) => {
+      if (sessionStorage.getItem("zelo-test-storage-filled")) return;
+      sessionStorage.setItem("zelo-test-storage-filled", "1");
+      localStorage.clear();
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    }, storage ?? {});
     if (backend !== false) await page.addInitScript(fakeBackendScript(backend));
     else
       await page.addInitScript(() => {

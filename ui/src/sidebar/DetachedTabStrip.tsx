@@ -1,11 +1,13 @@
 import { useBrowserWindow } from "../window/windowModel";
 import { TabManager } from "./TabManager";
+import { useContextMenuOpener } from "./useContextMenuOpener";
 
-/** The tab strip above or below the window, for the tab positions "top" and "bottom". */
+/** The tab strip across the window, for the tab positions "top" and "bottom". */
 export function DetachedTabStrip() {
   const { settings } = useBrowserWindow();
+  const openMenu = useContextMenuOpener();
   return (
-    <section className={`detached-tab-strip ${settings.tabPosition}`} aria-label="Open tabs">
+    <section className={`detached-tab-strip ${settings.tabPosition}`} aria-label="Open tabs" onKeyDown={openMenu.fromKey}>
       <TabManager />
     </section>
   );

@@ -1,15 +1,127 @@
+import { DndContext, DragOverlay } from "@dnd-kit/core";
+import { SortableContext, type SortingStrategy } from "@dnd-kit/sortable";
+import { EyeOff, FolderPlus, Plus } from "lucide-react";
+import type { CSSProperties } from "react";
+import { QuietButton } from "../bridge/controls";
+import { tabCollisionDetection } from "../tabs/collision";
+import { PinnedTabsRow } from "../tabs/TabTreeRows";
+import { TreeKeyboardScope } from "../tabs/TreeKeyboardScope";
+import { stripOrientation, type StripOrientation } from "../tabs/tabTree";
 import { useBrowserWindow } from "../window/windowModel";
+import { TabDragCard } from "./TabDragCard";
+import { FolderRow, PinnedTab, TabRow } from "./TabRows";
+import { tabListRows } from "./tabRows";
+import { useTabDrag, type DropTarget } from "./useTabDrag";
 
-/** The window's tabs as a tree with folders and pinned tabs. */
+/** The modifier key named in tooltips. */
+export const modifierName = "Ctrl";
+
+/** Items stay where they are while dragging; the drop mark shows where the drop lands. */
+const itemsStayInPlace: SortingStrategy = () => null;
+
+function zoneFor(target: DropTarget | null, container: DropTarget["container"], id: string) {
+  return target && target.container === container && target.overId === id ? target.zone : null;
+}
+
+/** The window's tabs as a tree with folders, the pinned row, and the buttons that open tabs. */
 export function TabManager() {
   const model = useBrowserWindow();
+  const { operations, sidebar } = model;
+  const orientation: StripOrientation = stripOrientation(model.settings.tabPosition);
+  const drag = useTabDrag(model, orientation);
+  const dragging = drag.tabDrag !== null;
+  const tabsById = new Map(model.tabs.map((tab) => [tab.id, tab]));
+  const { rows, itemIds, tabStop } = tabListRows({
+    tree: model.tabTree,
+    pinnedTabs: model.pinnedTabs,
+    split: model.split,
+    draggedId: drag.tabDrag?.id ?? null,
+    focusedRow: sidebar.focusedRow,
+    activeTabId: model.activeTabId,
+  });
+  const pinnedOpen = model.pinnedTabs.flatMap((id) => {
+    const tab = tabsById.get(id);
+    return tab ? [tab] : [];
+  });
+  const placement = (id: string, depth: number, inSplit = false) => ({
+    depth,
+    orientation,
+    dropZone: zoneFor(drag.dropTarget, "tabs", id),
+    tabbable: tabStop === id,
+    inSplit,
+  });
+
+  const renderNode = (id: string, depth: number, inSplit = false) => {
+    const tab = tabsById.get(id);
+    return tab ? <TabRow key={id} tabId={id} tab={tab} placement={placement(id, depth, inSplit)} /> : null;
+  };
+
   return (
-    <div className="tab-manager">
-      {model.tabs.map((tab) => (
-        <button key={tab.id} type="button" className="tab-row" onClick={() => void model.operations.selectTab(tab.id)}>
-          {model.tabNames[tab.id] ?? (tab.title || "New Tab")}
-        </button>
-      ))}
-    </div>
+    <DndContext sensors={drag.sensors} collisionDetection={tabCollisionDetection} {...drag.handlers}>
+      <div className={`tab-manager ${orientation}`}>
+        <div className="tab-manager-toolbar">
+          <QuietButton className="new-tab-button" title={`New tab (${modifierName}+T)`} onClick={() => void operations.createTab(false)}>
+            <Plus size={15} aria-hidden /> Tab
+          </QuietButton>
+          <QuietButton aria-label="Create tab folder" title="Create tab folder" onClick={operations.createTabFolder}>
+            <FolderPlus size={15} aria-hidden /> Folder
+          </QuietButton>
+        </div>
+        <PinnedTabsRow active={drag.dropTarget?.container === "pinned"} empty={pinnedOpen.length === 0}>
+          <SortableContext items={pinnedOpen.map((tab) => `pinned:${tab.id}`)} strategy={itemsStayInPlace}>
+            {pinnedOpen.map((tab) => (
+              <PinnedTab key={tab.id} tab={tab} dropZone={zoneFor(drag.dropTarget, "pinned", tab.id)} />
+            ))}
+          </SortableContext>
+        </PinnedTabsRow>
+        <TreeKeyboardScope
+          className="tab-list-scope"
+          orientation={orientation}
+          disabled={dragging}
+          onToggle={(item) => {
+            const id = item.dataset.tabNodeId;
+            if (id) operations.toggleTabFolder(id);
+          }}
+          onFocusItem={(item) => sidebar.setFocusedRow(item.dataset.tabNodeId ?? "")}
+        >
+          <div role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
+            <SortableContext items={itemIds} strategy={itemsStayInPlace}>
+              {rows.map((row) => {
+                if (row.type === "split") {
+                  const { first, second, depth } = row;
+                  const active = model.activeTabId === first.node.id || model.activeTabId === second.node.id;
+                  const indent: CSSProperties = orientation === "horizontal" ? { marginTop: depth * 10 } : { marginLeft: depth * 14 };
+                  return (
+                    <div
+                      key={`split:${first.node.id}`}
+                      role="group"
+                      aria-label="Split view"
+                      className={active ? "tab-split-row split-active" : "tab-split-row"}
+                      data-split-first={first.node.id}
+                      data-split-second={second.node.id}
+                      style={indent}
+                    >
+                      {renderNode(first.node.id, first.depth, true)}
+                      {renderNode(second.node.id, second.depth, true)}
+                    </div>
+                  );
+                }
+                const { node, depth } = row.row;
+                if (node.type === "folder") {
+                  return <FolderRow key={node.id} folder={node} placement={placement(node.id, depth)} dragged={drag.tabDrag?.id === node.id} />;
+                }
+                return renderNode(node.id, depth);
+              })}
+            </SortableContext>
+          </div>
+        </TreeKeyboardScope>
+        <QuietButton className="new-tab" title={`New private tab (${modifierName}+Shift+N)`} onClick={() => void operations.createTab(true)}>
+          <EyeOff size={15} aria-hidden /> New private tab
+        </QuietButton>
+      </div>
+      <DragOverlay dropAnimation={null}>
+        {drag.tabDrag ? <TabDragCard drag={drag.tabDrag} dropTarget={drag.dropTarget} pageFeedback={drag.pageFeedback} orientation={orientation} /> : null}
+      </DragOverlay>
+    </DndContext>
   );
 }

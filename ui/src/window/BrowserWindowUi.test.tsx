@@ -61,7 +61,7 @@ describe("start-up", () => {
   it("subscribes in order, then loads bookmarks, state, launch request, history and downloads", async () => {
     const { shell } = await startWindow();
     const listened = (shell.listen as unknown as { mock: { calls: [string][] } }).mock.calls.map(([name]) => name);
-    expect(listened.slice(0, subscribedInOrder.length)).toEqual(subscribedInOrder);
+    expect(listened.filter((name) => subscribedInOrder.includes(name))).toEqual(subscribedInOrder);
     expect(listened).toContain("browser://shortcut");
     const sequence = shell.commands().filter((name) =>
       ["load_bookmarks", "get_browser_state", "take_launch_request", "get_history", "get_downloads"].includes(name),

@@ -1,9 +1,13 @@
-import { useLayoutEffect, useRef } from "react";
+import { useLayoutEffect, useRef, type CSSProperties } from "react";
 import { BookmarksManager } from "../bookmarks/BookmarksManager";
 import { useBookmarkOperations } from "../bookmarks/useBookmarkOperations";
 import { PageArea } from "../pageArea/PageArea";
 import { usePageAreaOperations } from "../pageArea/usePageAreaOperations";
 import { Sidebar } from "../sidebar/Sidebar";
+import { useSidebarUiState } from "../sidebar/sidebarState";
+import { useSidebarEvents } from "../sidebar/useSidebarEvents";
+import { useTabFavicons } from "../sidebar/useTabFavicons";
+import { collapsedSidebarWidth } from "../sidebar/Sidebar";
 import { DetachedTabStrip } from "../sidebar/DetachedTabStrip";
 import { useDocumentTheme } from "../styles/theme";
 import { useTabOperations } from "../tabs/useTabOperations";
@@ -35,9 +39,12 @@ export function BrowserWindowUi() {
   useLayoutEffect(() => {
     actions.current = operations;
   });
-  const model: BrowserWindowModel = { ...state, operations, actions, nameEditing: tabs.editing };
+  const sidebar = useSidebarUiState(tabs.editing);
+  const model: BrowserWindowModel = { ...state, operations, actions, sidebar };
 
   useStartup(state, actions);
+  useSidebarEvents(model);
+  useTabFavicons(state.desktopShell, state.tabs, state.setTabFavicon);
   useWindowKeyboard(model);
   useWindowTitle(state.desktopShell, activeTabTitleName(state.activeTab, state.tabNames), state.fail);
   useDocumentTheme(state.settings.theme);
@@ -51,6 +58,7 @@ export function BrowserWindowUi() {
         data-tab-position={tabPosition}
         data-sidebar-side={sidebarSide}
         data-sidebar-collapsed={String(sidebarCollapsed)}
+        style={{ "--sidebar-width": `${sidebarCollapsed ? collapsedSidebarWidth : state.settings.sidebarWidth}px` } as CSSProperties}
       >
         {detached ? <DetachedTabStrip /> : null}
         <Sidebar bookmarks={<BookmarksManager />} />

@@ -28,7 +28,7 @@ import type { SidebarSide, TabPosition, ThemeSetting } from "../settings/storage
 import type { ShortcutAction } from "../shortcuts/shortcuts";
 import type { SplitSide } from "../shortcuts/TabContextMenu";
 import type { TabTreeAction, TabTreeNode } from "../tabs/tabTree";
-import type { NameEditing } from "../tabs/useTabOperations";
+import type { SidebarUiState } from "../sidebar/sidebarState";
 
 /** The preferences kept in local storage (written back after every change). */
 export interface StoredSettings {
@@ -207,8 +207,8 @@ export interface RegionHookInput {
 
 export interface BrowserWindowModel extends WindowState {
   operations: WindowOperations;
-  /** The tab or folder name being edited in the sidebar (the sidebar's own state). */
-  nameEditing: NameEditing;
+  /** The sidebar's own state (name editing, context menu, focused row); only the sidebar uses it. */
+  sidebar: SidebarUiState;
   /** The same operations, refreshed after every render; for handlers registered once. */
   actions: RefObject<WindowOperations>;
 }
