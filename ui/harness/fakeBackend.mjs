@@ -1,3 +1,5 @@
+import { createTabModel } from "./fakeTabs.mjs";
+
 // The recording fake back end: an init script that defines window.__ZELO_SHELL__ before the page
 // runs, as the desktop shell does. It records every call and lets the test emit events.
 //
@@ -20,7 +22,6 @@ export function fakeBackendScript(options = {}) {
   return `(() => {
   const config = ${config};
   const listeners = new Map();
-  ${tabModelSource}
   const test = {
     calls: [],
     answers: config.answers,
@@ -41,6 +42,8 @@ export function fakeBackendScript(options = {}) {
     test.problems.push("CSP violation: " + e.violatedDirective + " blocked " + (e.blockedURI || "inline"));
   });
   Object.defineProperty(window, "__zeloTest", { value: test });
+  const tabModel = config.tabs && (${createTabModel.toString()})({ ...config.tabs, windowLabel: config.windowLabel }, test.emit);
+  Object.defineProperty(window, "__zeloTabs", { value: tabModel });
   window.__ZELO_SHELL__ = {
     windowLabel: config.windowLabel,
     invoke(command, args) {
@@ -78,84 +81,3 @@ export function fakeBackendScript(options = {}) {
 })();`;
 }
 
-// The tab list of one window as the back end keeps it, for the tab commands the UI sends.
-const tabModelSource = `
-  const tabModel = config.tabs && (() => {
-    let counter = 100;
-    const state = { tabs: [], activeTabId: config.tabs.activeTabId ?? "", closed: [] };
-    const record = (fields) => ({
-      id: fields.id, windowLabel: config.windowLabel, url: fields.url ?? "", title: fields.title ?? "",
-      loading: fields.loading ?? false, canGoBack: false, canGoForward: false, active: false,
-      private: fields.private ?? false, zoom: 1,
-    });
-    state.tabs = config.tabs.tabs.map(record);
-    const snapshot = () => ({
-      tabs: state.tabs.map((tab) => ({ ...tab, active: tab.id === state.activeTabId })),
-      activeTabId: state.tabs.some((tab) => tab.id === state.activeTabId) ? state.activeTabId : "",
-    });
-    const changed = () => {
-      const value = snapshot();
-      test.emit("browser://tabs-changed", value);
-      return value;
-    };
-    const find = (id) => {
-      const tab = state.tabs.find((candidate) => candidate.id === id);
-      if (!tab) throw "No tab with id " + id;
-      return tab;
-    };
-    const commands = {
-      get_browser_state: () => snapshot(),
-      create_tab: (args) => {
-        const tab = record({ id: "tab-" + ++counter, private: args.private === true });
-        state.tabs.push(tab);
-        state.activeTabId = tab.id;
-        return changed();
-      },
-      select_tab: (args) => {
-        state.activeTabId = find(args.tabId).id;
-        return changed();
-      },
-      close_tab: (args) => {
-        const tab = find(args.tabId);
-        const index = state.tabs.indexOf(tab);
-        state.tabs.splice(index, 1);
-        if (!tab.private) state.closed.unshift(tab);
-        if (state.activeTabId === tab.id) state.activeTabId = (state.tabs[index] ?? state.tabs[index - 1])?.id ?? "";
-        if (state.tabs.length === 0) return commands.create_tab({});
-        return changed();
-      },
-      reopen_closed_tab: () => {
-        const tab = state.closed.shift();
-        if (!tab) throw "There is no recently closed tab";
-        const reopened = { ...tab, id: "tab-" + ++counter };
-        state.tabs.push(reopened);
-        state.activeTabId = reopened.id;
-        return changed();
-      },
-      reorder_tabs: (args) => {
-        const ids = args.tabIds;
-        const same = ids.length === state.tabs.length && new Set(ids).size === ids.length && ids.every((id) => state.tabs.some((tab) => tab.id === id));
-        if (!same) throw "The new tab order does not match the open tabs";
-        state.tabs = ids.map((id) => find(id));
-        return changed();
-      },
-      cycle_tab: (args) => {
-        const order = (args.orderedTabIds ?? state.tabs.map((tab) => tab.id)).filter((id, index, all) => all.indexOf(id) === index);
-        if (order.length === 0) return snapshot();
-        const at = order.indexOf(state.activeTabId);
-        const step = args.backwards ? -1 : 1;
-        state.activeTabId = order[(at + step + order.length) % order.length];
-        return changed();
-      },
-      navigate: (args) => {
-        const tab = find(args.tabId);
-        tab.url = args.url;
-        tab.title = args.url;
-        changed();
-        return null;
-      },
-    };
-    return { handles: (command) => command in commands, run: (command, args) => commands[command](args ?? {}), state };
-  })();
-  Object.defineProperty(window, "__zeloTabs", { value: tabModel });
-`;
