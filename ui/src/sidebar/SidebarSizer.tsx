@@ -16,6 +16,7 @@ export function SidebarSizer() {
     if (!dragging) return;
     const onMove = (event: globalThis.PointerEvent) => {
       const distance = side === "left" ? event.clientX : window.innerWidth - event.clientX;
+      if (!Number.isFinite(distance)) return;
       updateSettings({ sidebarWidth: clampSidebarWidth(distance) });
     };
     const onUp = () => setDragging(false);
