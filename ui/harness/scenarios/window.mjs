@@ -1,4 +1,5 @@
 import { assert, assertEqual } from "../harness.mjs";
+import { windowAnswers } from "../fixtures/windowData.mjs";
 
 // A window with folders, a pinned tab, a private tab and a split, in the fake back end.
 export const sampleTabs = {
@@ -25,8 +26,15 @@ export const sampleStorage = {
   "browser.tabNames": JSON.stringify({ "tab-3": "Mail" }),
 };
 
-export async function openWindow(harness, { storage = sampleStorage, tabs = sampleTabs, answers = {}, viewport, colorScheme } = {}) {
-  const view = await harness.openPage("/", { backend: { tabs, answers }, viewport, colorScheme, storage });
+/** The window's start-up answers, with the tab commands left to the fake's tab list. */
+export function tabListAnswers(overrides = {}) {
+  const { get_browser_state: _answeredByTheTabList, ...answers } = windowAnswers();
+  return { ...answers, ...overrides };
+}
+
+export async function openWindow(harness, { storage = sampleStorage, tabs = sampleTabs, answers = {}, viewport, colorScheme, windowLabel } = {}) {
+  const backend = { tabs, answers: tabListAnswers(answers), ...(windowLabel ? { windowLabel } : {}) };
+  const view = await harness.openPage("/", { backend, viewport, colorScheme, storage });
   await view.page.waitForSelector('[role="tree"][aria-label="Open tabs"] [role="treeitem"]');
   return view;
 }

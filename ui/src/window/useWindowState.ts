@@ -57,8 +57,11 @@ export function useWindowState(): WindowState {
   const [tabFavicons, setTabFavicons] = useState<Record<string, string>>({});
   const [message, setMessage] = useState("");
   const [addressText, setAddressText] = useState("");
-  const [history, setHistory] = useState<HistoryEntry[]>([]);
-  const [downloads, setDownloads] = useState<DownloadRecord[]>([]);
+  const [history, setHistoryState] = useState<HistoryEntry[]>([]);
+  const [downloads, setDownloadsState] = useState<DownloadRecord[]>([]);
+  // Lists from the back end: anything but a list counts as an empty one.
+  const setHistory = useCallback((list: HistoryEntry[]) => setHistoryState(Array.isArray(list) ? list : []), []);
+  const setDownloads = useCallback((list: DownloadRecord[]) => setDownloadsState(Array.isArray(list) ? list : []), []);
   const [bookmarks, dispatchBookmarks] = useReducer(bookmarkReducer, undefined, () => initialBookmarkState(readLegacyBookmarks()));
   const [filterSettings, setFilterSettings] = useState<FilterSettingsView | null>(null);
   const [sidebarView, setSidebarView] = useState<SidebarView>("tabs");
