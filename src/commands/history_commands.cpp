@@ -6,6 +6,7 @@
 #include "browser/tabs/labels.h"
 #include "menu/bookmark_history_menus.h"
 #include "records/history_json.h"
+#include "url/address.h"
 
 namespace zelo::commands {
 namespace {
@@ -107,7 +108,8 @@ void record_history_visit(shell::Application& app, const browser::BrowserState& 
                           std::string_view url, std::string_view title) {
   std::int64_t visited_at = database::unix_seconds_now();
   auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
-    return database::insert_history_visit(connection, url, title, visited_at);
+    return database::insert_history_visit(connection, url::without_credentials(url), title,
+                                          visited_at);
   });
   if (!stored) {
     std::cerr << "could not record browsing history: " << stored.message() << "\n";
@@ -119,7 +121,7 @@ void record_history_visit(shell::Application& app, const browser::BrowserState& 
 void update_history_title(shell::Application& app, const browser::BrowserState& state,
                           std::string_view url, std::string_view title) {
   auto updated = database::with_database(*state.database, [&](database::Connection& connection) {
-    return database::update_latest_visit_title(connection, url, title);
+    return database::update_latest_visit_title(connection, url::without_credentials(url), title);
   });
   if (!updated) return;
   refresh_history(app, state);

@@ -40,12 +40,14 @@ Result<std::vector<records::HistoryEntry>> load_history(const browser::BrowserSt
 // Sends the list to the UI of every browser window; failures are ignored.
 void emit_history_changed(shell::Application& app, const std::vector<records::HistoryEntry>& entries);
 
-// A finished http(s) load in a tab that is not private: stores the visit and
-// refreshes the cache and the windows. A failure is written to standard
+// A finished http(s) load in a tab that is not private: stores the visit
+// (its URL without user name and password) and refreshes the cache and the
+// windows. A failure is written to standard
 // error ("could not record browsing history: ...").
 void record_history_visit(shell::Application& app, const browser::BrowserState& state,
                           std::string_view url, std::string_view title);
-// A new document title: retitles the newest visit of the URL and refreshes;
+// A new document title: retitles the newest visit of the URL (compared
+// without user name and password) and refreshes;
 // failures are dropped.
 void update_history_title(shell::Application& app, const browser::BrowserState& state,
                           std::string_view url, std::string_view title);

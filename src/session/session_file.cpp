@@ -6,6 +6,7 @@
 #include "browser/tabs/tab_records.h"
 #include "files/file_io.h"
 #include "records/session_json.h"
+#include "url/address.h"
 
 namespace zelo::session {
 namespace {
@@ -56,6 +57,8 @@ Result<void> save_session(const browser::BrowserState& state) {
   session.tabs = browser::collect_session_tabs(**tabs);
   session.active_tab_id = choose_active_tab_id(**tabs);
   session.recently_closed = **recently_closed;
+  // Entries read from an older file may still carry credentials.
+  for (auto& entry : session.recently_closed) entry.url = url::without_credentials(entry.url);
   std::string text = records::write_persisted_session_json(session);
 
   std::filesystem::path parent = path->parent_path();

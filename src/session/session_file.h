@@ -13,7 +13,8 @@ namespace zelo::session {
 
 inline constexpr std::string_view kSessionFileName = "session.json";
 
-// Writes the non-private tabs of every window and the recently closed tabs.
+// Writes the non-private tabs of every window and the recently closed tabs,
+// their URLs without user names and passwords.
 // Holds `tabs` and `recently_closed` until the new file has replaced the old
 // one, so two saves never interleave. The file is written to a temporary
 // sibling ("session.json.tmp"), flushed to disk and renamed over the target.

@@ -99,4 +99,11 @@ Result<Url> check_external_link_url(std::string_view text) {
   return url;
 }
 
+std::string without_credentials(std::string_view text) {
+  auto url = parse(text);
+  if (!url || !url->has_credentials()) return std::string(text);
+  url->clear_credentials();
+  return url->serialize();
+}
+
 }  // namespace zelo::url

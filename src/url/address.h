@@ -34,4 +34,8 @@ Result<Url> normalize_address(std::string_view text);
 // without embedded credentials can be opened in another browser".
 Result<Url> check_external_link_url(std::string_view text);
 
+// The URL as it may be kept in files: a URL with a user name or password
+// comes back serialised without them; any other text comes back unchanged.
+std::string without_credentials(std::string_view text);
+
 }  // namespace zelo::url

@@ -70,6 +70,11 @@ class Url {
   // http, https, ws, wss, ftp and file.
   bool is_special() const;
   bool has_credentials() const { return !username_.empty() || !password_.empty(); }
+  // Sets the user name and the password to "", as the URL API's setters do.
+  void clear_credentials() {
+    username_.clear();
+    password_.clear();
+  }
 
   // The URL serialiser.
   std::string serialize(bool exclude_fragment = false) const;

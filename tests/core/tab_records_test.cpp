@@ -135,6 +135,28 @@ TEST(TabLists, SnapshotsCollectOneWindowAndTheFirstActiveTabWins) {
   EXPECT_EQ(tabs[0].id, "tab-2");
 }
 
+TEST(TabLists, LookupsFindTheFirstMatchAndWindowLookupsIgnoreOtherWindows) {
+  std::vector<BrowserTab> tabs = {
+      new_window_tab("tab-1", "https://a/", false, false, "browser-window-2"),
+      new_window_tab("tab-1", "https://b/", false, false, "main"),
+      new_window_tab("tab-3", "https://c/", true, false, "main"),
+  };
+  EXPECT_EQ(find_tab_by_id(tabs, "tab-1"), &tabs[0]);
+  EXPECT_EQ(find_tab_by_id(tabs, "tab-9"), nullptr);
+  EXPECT_EQ(find_tab_by_id(tabs, "TAB-3"), nullptr);
+  EXPECT_EQ(find_tab_in_window(tabs, "tab-1", "main"), &tabs[1]);
+  EXPECT_EQ(find_tab_in_window(tabs, "tab-3", "browser-window-2"), nullptr);
+  EXPECT_EQ(find_tab_in_window(tabs, "tab-3", "main"), &tabs[2]);
+}
+
+TEST(SessionTabs, KeepTheUrlWithoutUserNameAndPassword) {
+  BrowserTab tab = new_window_tab("tab-5", "https://user:secret@a.test/inbox", true, false, "main");
+  tab.title = "Inbox";
+  EXPECT_EQ(clone_session_tab(tab), (SessionTab{"tab-5", "https://a.test/inbox", "Inbox", 1.0}));
+  EXPECT_EQ(tab.url, "https://user:secret@a.test/inbox");  // the live tab is left as it is
+  EXPECT_EQ(collect_session_tabs(std::vector{tab}).front().url, "https://a.test/inbox");
+}
+
 TEST(RecentlyClosed, KeepsTwentyNewestFirstAndPopsTheNewest) {
   std::vector<SessionTab> list;
   EXPECT_EQ(pop_recently_closed(list), std::nullopt);

@@ -138,6 +138,19 @@ TEST_F(SessionFileTest, FileSystemFailures) {
   EXPECT_TRUE(std::filesystem::exists(path()));
 }
 
+TEST_F(SessionFileTest, StoresNoUserNameOrPassword) {
+  set_tabs({tab("tab-1", "main", true, false, "https://ann:hunter2@mail.example/inbox")});
+  **state_.recently_closed->lock() = {records::SessionTab{"tab-2", "http://bob@old.example/", "Old", 1.0}};
+  ASSERT_TRUE(save_session(state_).ok());
+  const std::string saved = read_file(path());
+  EXPECT_EQ(saved.find("hunter2"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("bob"), std::string::npos) << saved;
+  auto loaded = records::read_persisted_session(saved);
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+  EXPECT_EQ(loaded->tabs.at(0).url, "https://mail.example/inbox");
+  EXPECT_EQ(loaded->recently_closed.at(0).url, "http://old.example/");
+}
+
 TEST_F(SessionFileTest, SavesFromManyThreadsNeverTearTheFile) {
   std::vector<std::thread> savers;
   for (int t = 0; t < 8; ++t) {

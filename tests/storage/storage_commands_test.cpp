@@ -120,6 +120,19 @@ TEST_F(StorageCommandsTest, VisitsTitlesAndTheCache) {
   EXPECT_EQ(*search_history("main", state_, "  A.EXAMPLE "), *list);
 }
 
+TEST_F(StorageCommandsTest, VisitsAreStoredWithoutUserNameOrPassword) {
+  record_history_visit(shell_, state_, "https://ann:hunter2@mail.example/inbox", "Mail");
+  update_history_title(shell_, state_, "https://ann:hunter2@mail.example/inbox", "Inbox (3)");
+  auto list = get_history("main", state_);
+  ASSERT_TRUE(list.ok());
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].url, "https://mail.example/inbox");
+  EXPECT_EQ((*list)[0].title, "Inbox (3)");
+  for (const auto& event : shell_.events()) {
+    EXPECT_EQ(event.payload_json.find("hunter2"), std::string::npos);
+  }
+}
+
 TEST_F(StorageCommandsTest, WithoutDatabaseVisitsAreReportedAndTitlesDropped) {
   auto empty = browser::BrowserState::create();
   ::testing::internal::CaptureStderr();

@@ -118,5 +118,25 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"HTTPS://Shop.Test", "https://shop.test/", true},
                     Case{"  http://shop.test/a b  ", "http://shop.test/a%20b", true}));
 
+TEST(WithoutCredentials, DropsUserNameAndPasswordAndKeepsEverythingElse) {
+  struct Stored {
+    std::string input;
+    std::string expected;
+  };
+  const Stored cases[] = {
+      {"https://user:secret@shop.test:8443/a?b=1#c", "https://shop.test:8443/a?b=1#c"},
+      {"http://user@shop.test/", "http://shop.test/"},
+      {"http://:secret@shop.test/", "http://shop.test/"},
+      {"ftp://user:secret@files.test/x", "ftp://files.test/x"},
+      // Without credentials the engine's text is kept byte for byte.
+      {"https://shop.test/a%20b?q=@", "https://shop.test/a%20b?q=@"},
+      {"HTTPS://Shop.Test", "HTTPS://Shop.Test"},
+      {"about:blank", "about:blank"},
+      {"", ""},
+      {"not a url", "not a url"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(without_credentials(c.input), c.expected) << c.input;
+}
+
 }  // namespace
 }  // namespace zelo::url

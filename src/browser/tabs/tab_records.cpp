@@ -5,6 +5,7 @@
 
 #include "browser/tabs/labels.h"
 #include "records/browser_tab_json.h"
+#include "url/address.h"
 
 namespace zelo::browser {
 
@@ -99,7 +100,20 @@ void replace_tab_navigation(BrowserTab& tab, std::string url) {
 }
 
 SessionTab clone_session_tab(const BrowserTab& tab) {
-  return SessionTab{tab.id, tab.url, tab.title, tab.zoom};
+  return SessionTab{tab.id, url::without_credentials(tab.url), tab.title, tab.zoom};
+}
+
+BrowserTab* find_tab_by_id(std::span<BrowserTab> tabs, std::string_view tab_id) {
+  auto found = std::find_if(tabs.begin(), tabs.end(), [&](const BrowserTab& tab) { return tab.id == tab_id; });
+  return found == tabs.end() ? nullptr : &*found;
+}
+
+BrowserTab* find_tab_in_window(std::span<BrowserTab> tabs, std::string_view tab_id,
+                               std::string_view window_label) {
+  auto found = std::find_if(tabs.begin(), tabs.end(), [&](const BrowserTab& tab) {
+    return tab.id == tab_id && tab.window_label == window_label;
+  });
+  return found == tabs.end() ? nullptr : &*found;
 }
 
 TabsSnapshot tabs_snapshot(std::span<const BrowserTab> tabs) {

@@ -47,9 +47,18 @@ std::optional<std::string> step_tab_history(records::BrowserTab& tab, bool forwa
 void record_tab_navigation(records::BrowserTab& tab, std::string url);
 // Replaces the current entry (the page replaced its history entry).
 void replace_tab_navigation(records::BrowserTab& tab, std::string url);
+// The tab as the session file and the recently closed list keep it: its URL
+// without user name and password (the live tab keeps what the engine shows).
 records::SessionTab clone_session_tab(const records::BrowserTab& tab);
 
 // ---- tab lists (the caller holds `tabs`)
+
+// The first tab with that id, or null.
+records::BrowserTab* find_tab_by_id(std::span<records::BrowserTab> tabs, std::string_view tab_id);
+// The first tab with that id in that window, or null (another window's tab
+// counts as not there).
+records::BrowserTab* find_tab_in_window(std::span<records::BrowserTab> tabs, std::string_view tab_id,
+                                        std::string_view window_label);
 
 records::TabsSnapshot tabs_snapshot(std::span<const records::BrowserTab> tabs);
 std::vector<records::BrowserTab> collect_window_tabs(std::span<const records::BrowserTab> tabs,
