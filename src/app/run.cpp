@@ -17,6 +17,7 @@
 #include "dispatch/dispatcher.h"
 #include "menu/menu_events.h"
 #include "menu/tab_position_menu_state.h"
+#include "session/coalesced_save.h"
 #include "setup/setup.h"
 #include "shell/gtk/gtk_shell.h"
 
@@ -115,6 +116,8 @@ void run(int argc, char** argv) {
 
   // 12. The event loop.
   Result<int> ran = shell.run(context, argc, argv, std::move(setup_hook));
+  // A save that a page asked for just before the last window closed.
+  session::flush_scheduled_session_save(state);
   if (!ran) {
     if (shell.setup_failed()) {
       stop("Failed to setup app: " + ran.message());

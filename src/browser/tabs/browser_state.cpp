@@ -22,6 +22,7 @@ BrowserState BrowserState::create() {
       .drag_target_tab_id = make_shared_member<std::optional<std::string>>(),
       .recently_closed = make_shared_member<std::vector<records::SessionTab>>(),
       .session_path = make_shared_member<std::optional<std::filesystem::path>>(),
+      .session_save_scheduled = std::make_shared<std::atomic<bool>>(false),
       .database = std::make_shared<database::DatabaseSlot>(),
       .history = make_shared_member<std::vector<records::HistoryEntry>>(),
       .filter_settings = make_shared_member<std::optional<records::FilterSettings>>(),

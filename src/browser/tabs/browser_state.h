@@ -82,6 +82,8 @@ struct BrowserState {
   // The path of session.json; while missing the session is not written.
   // Poisoned: "Session path is unavailable".
   Shared<std::optional<std::filesystem::path>> session_path;
+  // Set while a save that pages asked for is waiting to be written.
+  std::shared_ptr<std::atomic<bool>> session_save_scheduled;
   // The one database connection. Poisoned or missing: "Browser database is unavailable".
   std::shared_ptr<database::DatabaseSlot> database;
   // The newest history visits, at most 10,000, newest first. Poisoned: "History is unavailable".
