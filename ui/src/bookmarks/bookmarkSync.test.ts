@@ -12,7 +12,7 @@ afterEach(uninstallRecordingShell);
 describe("saving bookmark edits", () => {
   it("applies the edit to the tree as stored now, keeping what another window saved", async () => {
     // The store already holds a bookmark this window never heard of.
-    const shell = installRecordingShell("browser-window-2", { load_bookmarks: { value: [theirs, folder] } });
+    const shell = installRecordingShell({ windowLabel: "browser-window-2", answers: { load_bookmarks: { value: [theirs, folder] } } });
     const saved = await saveEditToStoredTree({ type: "added", node: mine, parentId: "folder" });
     expect(shell.argsOf("load_bookmarks")).toEqual([{ legacyBookmarks: [] }]);
     expect(shell.argsOf("save_bookmarks")).toEqual([{ bookmarks: [theirs, { ...folder, children: [mine] }] }]);
@@ -23,24 +23,26 @@ describe("saving bookmark edits", () => {
     ["a folder another window deleted meanwhile", { type: "added" as const, node: mine, parentId: "folder" }, [theirs], vanishedFolderMessage],
     ["a store that cannot be read", { type: "removed" as const, id: "theirs" }, { error: "Browser database is unavailable" }, "Browser database is unavailable"],
   ])("saves nothing for %s", async (_case, edit, stored, sentence) => {
-    const shell = installRecordingShell("main", { load_bookmarks: Array.isArray(stored) ? { value: stored } : stored });
+    const shell = installRecordingShell({ answers: { load_bookmarks: Array.isArray(stored) ? { value: stored } : stored } });
     await expect(saveEditToStoredTree(edit)).rejects.toBe(sentence);
     expect(shell.commands()).not.toContain("save_bookmarks");
   });
 
   it("does not save an edit that changes nothing in the stored tree", async () => {
-    const shell = installRecordingShell("main", { load_bookmarks: { value: [theirs] } });
+    const shell = installRecordingShell({ answers: { load_bookmarks: { value: [theirs] } } });
     expect(await saveEditToStoredTree({ type: "folderRenamed", id: "missing", title: "x" })).toEqual([theirs]);
     expect(shell.commands()).toEqual(["load_bookmarks"]);
   });
 
   it("runs one window's saves in order and reports each result", async () => {
     let stored: BookmarkNode[] = [];
-    const shell = installRecordingShell("main", {
-      load_bookmarks: () => ({ value: stored }),
-      save_bookmarks: (args) => {
-        stored = args.bookmarks as BookmarkNode[];
-        return stored.length > 1 ? { error: "Bookmarks could not be saved" } : { value: null };
+    const shell = installRecordingShell({
+      answers: {
+        load_bookmarks: () => ({ value: stored }),
+        save_bookmarks: (args) => {
+          stored = args.bookmarks as BookmarkNode[];
+          return stored.length > 1 ? { error: "Bookmarks could not be saved" } : { value: null };
+        },
       },
     });
     const saved: BookmarkNode[][] = [];
