@@ -218,6 +218,56 @@ export const scenarios = {
     await view.checkClean();
   },
 
+  async "every Settings control that fails shows its sentence on the page, and a declined confirmation calls nothing"(harness) {
+    const view = await openWindow(harness, { answers: windowAnswers({ create_tab: withNewTab(websiteTabs) }) });
+    const { page } = view;
+    await page.click('button[aria-label="Settings"]');
+    await page.waitForSelector("section.settings-page");
+    const message = () => page.$eval("section.settings-page p.message", (element) => element.textContent).catch(() => "");
+    const macOnly = "Content filtering is currently available on macOS only";
+    const cases = [
+      ["Update EasyList", "update_filter_list", macOnly],
+      ["Disable for site", "set_filter_site_exception", macOnly],
+      ["New private tab", "create_tab", "Could not open a private tab"],
+      ["Clear data", "clear_browsing_data", "Browsing data can only be cleared from the trusted browser UI"],
+    ];
+    page.on("dialog", (dialog) => void dialog.accept());
+    for (const [button, command, sentence] of cases) {
+      await answer(view, command, { error: sentence });
+      await page.click(`section.settings-page button:has-text("${button}")`);
+      await page.waitForFunction(([expected]) => document.querySelector("section.settings-page p.message")?.textContent === expected, [sentence]);
+      assertEqual(await message(), sentence, `message after ${button}`);
+    }
+    assertEqual((await argsOf(view, "set_filter_site_exception"))[0], { domain: "example.com", enabled: true }, "site exception request");
+    assert(await page.$('section.settings-page button:has-text("Update EasyList"):not([disabled])'), "the update button stayed busy");
+
+    page.removeAllListeners("dialog");
+    page.once("dialog", (dialog) => void dialog.dismiss());
+    await clearCalls(view);
+    await page.click('section.settings-page button:has-text("Clear data")');
+    await page.waitForTimeout(100);
+    assertEqual(await argsOf(view, "clear_browsing_data"), [], "calls after a declined confirmation");
+    page.once("dialog", (dialog) => void dialog.accept());
+    await answer(view, "clear_browsing_data", { value: null });
+    await page.click('section.settings-page button:has-text("Clear data")');
+    await page.waitForFunction(() => document.querySelector("section.settings-page p.message")?.textContent === "Website data clearing started; it may take a moment. History was cleared.");
+    await view.checkClean();
+  },
+
+  async "a URL chosen in the native menu leaves an internal page like any other navigation"(harness) {
+    const view = await openWindow(harness, { answers: windowAnswers({ create_tab: withNewTab(websiteTabs) }) });
+    const { page } = view;
+    await view.emit("browser://open-settings", null);
+    await page.waitForSelector("section.settings-page");
+    await clearCalls(view);
+    await view.emit("browser://open-url-from-menu", "https://menu.example/");
+    await page.waitForFunction(() => !document.querySelector("section.settings-page"));
+    await waitForCall(view, "set_settings_open");
+    assertEqual(await argsOf(view, "navigate"), [{ tabId: "tab-9", url: "https://menu.example/" }], "navigation");
+    assertEqual(await argsOf(view, "set_settings_open"), [{ open: false }], "internal-page report");
+    await view.checkClean();
+  },
+
   async "without the desktop shell the window shows the start page and its note, and calls nothing"(harness) {
     const view = await harness.openPage("/", { backend: false, viewport: { width: 1000, height: 700 } });
     await view.page.waitForSelector(".start-page");

@@ -1,5 +1,5 @@
 import { assert, assertEqual } from "../harness.mjs";
-import { downloads as someDownloads, history, snapshot, tab, windowAnswers } from "../fixtures/windowData.mjs";
+import { downloads as someDownloads, history, snapshot, tab, websiteTabs, windowAnswers } from "../fixtures/windowData.mjs";
 import { answer, argsOf, clearCalls, openWindow, screenshotsOf, text } from "../windowPage.mjs";
 
 const address = 'input[aria-label="Search or enter address"]';
@@ -64,6 +64,15 @@ export const scenarios = {
     assert(!(await page.$(".toast")), "a successful navigation leaves the old message up");
     await page.click('button[aria-label="Reload"]');
     await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "reload"));
+    await view.checkClean();
+  },
+
+  async "a title change reported while typing puts the tab's address back into the field"(harness) {
+    const view = await openWindow(harness);
+    const { page } = view;
+    await page.fill(address, "half-typed");
+    await view.emit("browser://tabs-changed", snapshot([{ ...websiteTabs[0], title: "Retitled" }, websiteTabs[1]], "tab-1"));
+    await page.waitForFunction((selector) => document.querySelector(selector).value === "https://example.com/", address);
     await view.checkClean();
   },
 
