@@ -4,10 +4,13 @@ import { windowAnswers } from "./fixtures/windowData.mjs";
 
 export const sizes = { narrow: { width: 800, height: 600 }, wide: { width: 1280, height: 800 } };
 
-/** Opens the window page and waits until its start-up sequence asked for the downloads. */
-export async function openWindow(harness, { answers = windowAnswers(), viewport = sizes.wide, colorScheme = "light", windowLabel = "main" } = {}) {
-  const view = await harness.openPage("/", { backend: { windowLabel, answers }, viewport, colorScheme });
-  await view.page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "get_downloads"));
+/**
+ * Opens the window page and waits until its start-up sequence called `waitFor` (by default its
+ * last step, asking for the downloads).
+ */
+export async function openWindow(harness, { answers = windowAnswers(), viewport = sizes.wide, colorScheme = "light", windowLabel = "main", storage, waitFor = "get_downloads" } = {}) {
+  const view = await harness.openPage("/", { backend: { windowLabel, answers }, viewport, colorScheme, storage });
+  await view.page.waitForFunction((command) => window.__zeloTest.calls.some((call) => call.command === command), waitFor);
   return view;
 }
 

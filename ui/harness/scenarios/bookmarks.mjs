@@ -8,10 +8,7 @@ const waitForCall = (view, command) => view.page.waitForFunction((name) => windo
 
 /** The window with its tabs across the top, so that the sidebar shows the bookmarks manager. */
 async function openManager(harness, options = {}) {
-  const view = await openWindow(harness, options);
-  await view.page.evaluate(() => localStorage.setItem("browser.tabPosition", "top"));
-  await view.page.reload();
-  await view.page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "get_downloads"));
+  const view = await openWindow(harness, { ...options, storage: { "browser.tabPosition": "top", ...options.storage } });
   await view.page.waitForSelector(".bookmark-manager [role=tree]");
   return view;
 }
@@ -172,6 +169,51 @@ export const scenarios = {
     await waitForCall(view, "save_bookmarks");
     const work = (await argsOf(view, "save_bookmarks"))[0].bookmarks.find((node) => node.id === "folder-work");
     assert(work.children.some((node) => node.id === "bm-news"), `the bookmark did not land in the folder: ${JSON.stringify(work)}`);
+    await view.checkClean();
+  },
+
+  async "after a failed start-up load, an edit goes onto the stored tree and never saves the local list"(harness) {
+    const legacy = [{ type: "bookmark", id: "legacy", title: "Kept in local storage", url: "https://legacy.example/", description: "" }];
+    const view = await openWindow(harness, {
+      answers: windowAnswers({ load_bookmarks: { error: "Browser database is unavailable" } }),
+      storage: { "browser.tabPosition": "top", "browser.bookmarks": JSON.stringify(legacy) },
+      waitFor: "load_bookmarks",
+    });
+    const { page } = view;
+    await page.waitForSelector(".start-page .message");
+    const addBookmark = async (url) => {
+      await page.click("button.bookmark-add");
+      await page.fill('input[aria-label="Bookmark address"]', url);
+      await page.click('.bookmark-form button[type="submit"]');
+    };
+
+    // While the store stays unreadable an edit shows the sentence and saves nothing.
+    await clearCalls(view);
+    await addBookmark("https://first.example/");
+    await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "load_bookmarks"));
+    await page.waitForFunction(() => document.querySelector(".start-page .message")?.textContent === "Browser database is unavailable");
+    assertEqual(await argsOf(view, "save_bookmarks"), [], "saves while the store cannot be read");
+
+    // Once it can be read, the next edit lands on the stored tree.
+    await answer(view, "load_bookmarks", { value: bookmarks });
+    await clearCalls(view);
+    await addBookmark("https://second.example/");
+    await waitForCall(view, "save_bookmarks");
+    const saved = (await argsOf(view, "save_bookmarks"))[0].bookmarks.map((node) => node.id);
+    assert(!saved.includes("legacy"), `the local list was saved: ${saved.join(", ")}`);
+    assertEqual(saved.slice(1), bookmarks.map((node) => node.id), "the stored tree under the new bookmark");
+    assertEqual(await page.evaluate(() => localStorage.getItem("browser.bookmarks")), JSON.stringify(legacy), "the local list is kept for the next start");
+    await view.checkClean();
+  },
+
+  async "a failed save shows its sentence and the window keeps the change"(harness) {
+    const view = await openManager(harness, { answers: windowAnswers({ save_bookmarks: { error: "Bookmarks can only be changed from the trusted browser UI" } }) });
+    const { page } = view;
+    await page.click("button.bookmark-add-folder");
+    await page.waitForFunction(() => document.querySelector(".toast")?.textContent === "Bookmarks can only be changed from the trusted browser UI");
+    assert(await page.$('input[aria-label="Folder name"]'), "the new folder's name is not being edited");
+    await page.keyboard.press("Escape");
+    assert((await rowTitles(page)).includes("New Folder"), "the new folder vanished");
     await view.checkClean();
   },
 
