@@ -95,10 +95,14 @@ function overPageArea(pointer: Point | null): boolean {
   return pointer.x >= rect.left && pointer.x <= rect.right && pointer.y >= rect.top && pointer.y <= rect.bottom;
 }
 
-/** "after" on the pinned row: over its end, without a position, or past the middle of a button. */
-export function pinnedDropAfter(overRowEnd: boolean, pointer: Point | null, rect: Rect | null, orientation: StripOrientation): boolean {
+/**
+ * "after" on the pinned row: over its end, without a position, or at or past the middle of the
+ * hovered button. The row lays its buttons out side by side in every tab position, so the middle
+ * is taken along x, the axis along which the nearest button is chosen too.
+ */
+export function pinnedDropAfter(overRowEnd: boolean, pointer: Point | null, rect: Rect | null): boolean {
   if (overRowEnd || !pointer || !rect) return true;
-  return orientation === "horizontal" ? pointer.x >= rect.left + rect.width / 2 : pointer.y >= rect.top + rect.height / 2;
+  return pointer.x >= rect.left + rect.width / 2;
 }
 
 function sameTarget(a: DropTarget | null, b: DropTarget | null): boolean {
@@ -223,7 +227,7 @@ export function useTabDrag(model: BrowserWindowModel, orientation: StripOrientat
       if (recorded.type === "folder") return setTarget(null);
       const atEnd = over.id === pinnedTabsEnd;
       const overId = atEnd ? null : nodeIdOf(over);
-      const after = pinnedDropAfter(atEnd, pointer, over.rect, orientation);
+      const after = pinnedDropAfter(atEnd, pointer, over.rect);
       return setTarget({ container: "pinned", overId, zone: after ? "after" : "before" });
     }
     const { zone, overId, error } = treeZone(event, pointer);
@@ -256,7 +260,7 @@ export function useTabDrag(model: BrowserWindowModel, orientation: StripOrientat
         if (recorded.type === "tab") {
           const atEnd = over.id === pinnedTabsEnd;
           const overId = atEnd ? null : nodeIdOf(over);
-          const after = pinnedDropAfter(atEnd, pointer, over.rect, orientation);
+          const after = pinnedDropAfter(atEnd, pointer, over.rect);
           const pinned = model.current.pinnedTabs;
           const withTab = pinned.includes(recorded.id) ? pinned : [...pinned, recorded.id];
           const next = movePinnedTab(withTab, recorded.id, overId, after);
