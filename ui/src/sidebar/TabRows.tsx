@@ -53,6 +53,14 @@ export interface TreeRowPlacement {
   inSplit?: boolean;
 }
 
+/**
+ * Indentation in a vertical list, capped so that a deeply nested row keeps at least 150 px of
+ * the list's width for its icon and name.
+ */
+export function cappedIndent(pixels: number): string {
+  return `min(${pixels}px, calc(100% - 150px))`;
+}
+
 /** The margin that nests rows in a horizontal strip: 10 px per level. */
 function stripNesting(depth: number, orientation: StripOrientation): CSSProperties | undefined {
   return orientation === "horizontal" && depth > 0 ? { marginTop: depth * 10 } : undefined;
@@ -81,7 +89,7 @@ export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolde
       <div style={stripNesting(depth, orientation)}>
         <div
           className="tab-folder-row"
-          style={{ paddingLeft: orientation === "horizontal" ? 6 : 14 * depth + 6 }}
+          style={{ paddingLeft: orientation === "horizontal" ? 6 : cappedIndent(14 * depth + 6) }}
           onClick={edit ? undefined : toggle}
         >
           <QuietButton
@@ -141,7 +149,10 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
         className={rowClass}
         data-tab-id={tabId}
         title={name}
-        style={{ ...stripNesting(depth, orientation), ...(indent ? { marginLeft: indent, width: `calc(100% - ${indent}px)` } : {}) }}
+        style={{
+          ...stripNesting(depth, orientation),
+          ...(indent ? { marginLeft: cappedIndent(indent), width: `calc(100% - ${cappedIndent(indent)})` } : {}),
+        }}
         onClick={() => void operations.selectTab(tabId)}
       >
         <TabFavicon tab={tab} />
