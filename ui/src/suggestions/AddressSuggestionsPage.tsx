@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { invokeCommand, useBackendEvent } from "../bridge/backend";
+import { SuggestionOption } from "./SuggestionOption";
 import { parsePopupState, toPopupState, type PopupState } from "./suggestions";
 
 /**
@@ -12,28 +13,17 @@ export function AddressSuggestionsPage() {
 
   return (
     <div className="address-popup" role="listbox" aria-label="Bookmarks and history suggestions">
-      {state.rows.map((row, index) => {
-        const active = index === state.selectedIndex;
-        return (
-          <button
-            key={`${index}:${row.url}`}
-            type="button"
-            role="option"
-            aria-selected={active}
-            className={active ? "address-suggestion is-active" : "address-suggestion"}
-            onClick={() => {
-              // The owner window reports failures; a click that finds no tab just does nothing.
-              invokeCommand("select_address_suggestion", { url: row.url }).catch(() => {});
-            }}
-          >
-            <span className="address-suggestion-copy">
-              <strong>{row.title}</strong>
-              <span>{row.url}</span>
-            </span>
-            <span className="address-suggestion-source">{row.source}</span>
-          </button>
-        );
-      })}
+      {state.rows.map((row, index) => (
+        <SuggestionOption
+          key={`${index}:${row.url}`}
+          row={row}
+          active={index === state.selectedIndex}
+          onClick={() => {
+            // The owner window reports failures; a click that finds no tab just does nothing.
+            invokeCommand("select_address_suggestion", { url: row.url }).catch(() => {});
+          }}
+        />
+      ))}
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { PlainTextField } from "../bridge/controls";
 import type { BookmarkNode, HistoryEntry } from "../bridge/types";
+import { SuggestionOption } from "../suggestions/SuggestionOption";
 import { buildAddressSuggestions, cycleIndex } from "../suggestions/suggestions";
 
 export interface AddressFieldProps {
@@ -76,23 +77,15 @@ export function AddressField(props: AddressFieldProps) {
       {showing ? (
         <div id="address-suggestions" role="listbox" aria-label="Bookmarks and history suggestions" className="address-suggestions">
           {suggestions.map((row, index) => (
-            <button
+            <SuggestionOption
               key={row.url}
               id={`address-suggestion-${index}`}
-              type="button"
-              role="option"
+              row={row}
+              active={index === highlighted}
               tabIndex={-1}
-              aria-selected={index === highlighted}
-              className={index === highlighted ? "address-suggestion is-active" : "address-suggestion"}
               onMouseDown={(event) => event.preventDefault()}
               onClick={() => props.onPickSuggestion(row.url)}
-            >
-              <span className="address-suggestion-copy">
-                <strong>{row.title}</strong>
-                <span>{row.url}</span>
-              </span>
-              <span className="address-suggestion-source">{row.source}</span>
-            </button>
+            />
           ))}
         </div>
       ) : null}
