@@ -82,6 +82,17 @@ std::string CommandContext::caller_window_label() const {
   return caller ? caller->window_label() : std::string();
 }
 
+CommandContext::Answer CommandContext::answer_later() {
+  answered_later = true;
+  return [reply = *reply](Result<std::string> answer) {
+    if (answer) {
+      reply.resolve(std::move(answer).value());
+    } else {
+      reply.reject(std::move(answer).error().message);
+    }
+  };
+}
+
 void CommandTable::add(std::string_view name, CommandArm arm) {
   const CommandEntry* entry = find_command(name);
   if (entry == nullptr) throw std::logic_error("no command named " + std::string(name));

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,6 +54,19 @@ struct CommandContext {
 
   // The label of the calling webview's window ("" when it is gone).
   std::string caller_window_label() const;
+
+  // For a body that waits (for a page script, say) without holding a thread:
+  // takes the answer of the call over. The arm's own success answer is then
+  // ignored and the call is answered when `answer` is called, from any
+  // thread (only the first answer counts); when
+  // every copy of `answer` is gone unanswered the call is refused with
+  // "The command ended without an answer".
+  using Answer = std::function<void(Result<std::string>)>;
+  Answer answer_later();
+
+  // Set by the dispatcher.
+  std::optional<shell::Reply> reply{};
+  bool answered_later = false;
 };
 
 // An arm's answer: the JSON text of the result, or the error text (an

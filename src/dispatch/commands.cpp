@@ -1,4 +1,5 @@
 #include "commands/core_commands.h"
+#include "commands/favicon_commands.h"
 #include "commands/filtering_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/storage_commands.h"
@@ -12,6 +13,7 @@ CommandTable build_command_table() {
   commands::register_storage_commands(table);
   commands::register_filtering_commands(table);
   commands::register_menu_commands(table);
+  commands::register_favicon_commands(table);
   return table;
 }
 

@@ -21,6 +21,7 @@ void run_command(const Inputs& inputs, const CommandEntry& entry, const CommandA
                  shell::CommandCall call) {
   CommandContext context{inputs.app, call.webview_label, inputs.app.webview(call.webview_label),
                          inputs.state, inputs.tab_positions};
+  context.reply = call.reply;
   CommandReply reply = Error(std::string());
   try {
     if (call.payload_kind == shell::PayloadKind::kBytes) {
@@ -36,6 +37,9 @@ void run_command(const Inputs& inputs, const CommandEntry& entry, const CommandA
   } catch (const std::exception& error) {
     reply = Error("The command " + std::string(entry.name) + " failed: " + error.what());
   }
+  // A body that took the answer over answers itself; a failure it ran into
+  // before that (a throw) still answers here, first answer winning.
+  if (context.answered_later && reply) return;
   if (reply) {
     call.reply.resolve(std::move(reply).value());
   } else {

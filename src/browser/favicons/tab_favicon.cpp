@@ -1,0 +1,112 @@
+#include "browser/favicons/tab_favicon.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "browser/database/favicon_store.h"
+#include "browser/favicons/favicon_rules.h"
+#include "browser/favicons/icon_download.h"
+#include "browser/tabs/labels.h"
+#include "browser/tabs/tab_records.h"
+#include "commands/bookmark_commands.h"
+#include "commands/history_commands.h"
+#include "json/text_reader.h"
+#include "menu/bookmark_history_menus.h"
+
+namespace zelo::browser {
+namespace {
+
+struct TabPage {
+  std::string url;  // "" when the tab is gone
+  bool is_private = false;
+};
+
+// Tells the windows of a stored image: the history first, then the
+// bookmarks and the menus. Failures change nothing of the answer.
+void refresh_after_image(shell::Application& app, const BrowserState& state) {
+  if (auto history = commands::load_history(state)) {
+    if (auto cache = state.history->lock()) **cache = *history;
+    commands::emit_history_changed(app, *history);
+  }
+  (void)commands::reload_bookmarks(app, state);
+}
+
+// Steps after the page has named its icon: cache, inline icon, download,
+// store, refresh. Runs on a task; the download may take its time limit.
+Result<std::string> keep_icon(shell::Application& app, const BrowserState& state,
+                              const TabPage& page, std::string icon_url) {
+  if (icon_url.empty() || page.url.empty()) return icon_url;
+  // Nothing of a private tab is kept.
+  if (page.is_private) return icon_url;
+
+  auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
+    return database::favicon_for_page(connection, page.url);
+  });
+  if (!stored) return std::move(stored).error();
+  if (favicon_cache_hit(*stored, icon_url)) return icon_url;
+
+  std::optional<std::string> media_type;
+  std::optional<std::string> data_url;
+  if (is_inline_icon(icon_url)) {
+    media_type = database::image_data_url_media_type(icon_url);
+    data_url = icon_url;
+  } else if (std::optional<url::Url> fetchable = fetchable_icon_url(page.url, icon_url)) {
+    auto image = download_icon(fetchable->serialize());
+    if (!image) return std::move(image).error();
+    if (*image) {
+      data_url = image_data_url((*image)->media_type, (*image)->body);
+      media_type = std::move((*image)->media_type);
+    }
+  }
+
+  auto saved = database::with_database(*state.database, [&](database::Connection& connection) {
+    return database::save_page_favicon(connection, page.url, icon_url, media_type, data_url);
+  });
+  if (!saved) return std::move(saved).error();
+
+  if (data_url) {
+    refresh_after_image(app, state);
+  } else {
+    (void)menu::rebuild_bookmark_history_menus(app, state);
+  }
+  return icon_url;
+}
+
+}  // namespace
+
+void get_tab_favicon(shell::Application& app, const BrowserState& state,
+                     const std::string& caller_label, const std::string& tab_id,
+                     FaviconAnswer answer) {
+  if (!is_trusted_browser_label(caller_label)) return answer(Error(std::string(kFaviconsOnlyForUi)));
+  auto webview = ensure_tab_in_window(app, state, caller_label, tab_id);
+  if (!webview) return answer(std::move(webview).error());
+
+  TabPage page;
+  {
+    auto tabs = state.tabs->lock();
+    if (!tabs) return answer(Error(std::string(kBrowserStateUnavailable)));
+    for (const records::BrowserTab& tab : **tabs) {
+      if (tab.id == tab_id) {
+        page = {tab.url, tab.is_private};
+        break;
+      }
+    }
+  }
+
+  // The script's value comes back on the main loop; the rest goes on as a
+  // task of its own, so no thread waits for the page.
+  (*webview)->evaluate_script_with_result(
+      std::string(favicon_script()), shell::ScriptWorld::kIsolated,
+      [&app, state, page = std::move(page), answer = std::move(answer)](Result<std::string> value) mutable {
+        app.tasks().spawn([&app, state, page = std::move(page), answer = std::move(answer),
+                           value = std::move(value)]() mutable {
+          if (!value) return answer(std::move(value).error());
+          auto icon_url = json::read_whole_string(*value);
+          if (!icon_url) return answer(std::move(icon_url).error());
+          answer(keep_icon(app, state, page, std::move(icon_url).value()));
+        });
+      });
+}
+
+}  // namespace zelo::browser
