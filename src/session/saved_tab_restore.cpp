@@ -16,20 +16,29 @@ constexpr std::size_t kMaxTabIdLength = 32;
 constexpr std::string_view kBlankAddress = "about:blank";
 constexpr std::string_view kNewTabTitle = "New Tab";
 
-// The number of a well-formed tab id ("tab-" alone has none), or nothing
-// when the id is refused.
-std::optional<std::optional<std::uint64_t>> tab_id_number(std::string_view id) {
-  if (id.size() < kTabIdPrefix.size() || id.size() > kMaxTabIdLength) return std::nullopt;
-  if (id.substr(0, kTabIdPrefix.size()) != kTabIdPrefix) return std::nullopt;
+// Whether the id has the program's own form: "tab-" and at most 28 ASCII
+// digits ("tab-" alone included).
+bool is_tab_id(std::string_view id) {
+  if (id.size() < kTabIdPrefix.size() || id.size() > kMaxTabIdLength) return false;
+  if (id.substr(0, kTabIdPrefix.size()) != kTabIdPrefix) return false;
+  for (char c : id.substr(kTabIdPrefix.size())) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The number N of a tab id "tab-N" when it may raise the id counter: at most
+// 2^53, so the counter never comes near the end of its range. A larger
+// number leaves the counter alone; its tab comes back all the same.
+std::optional<std::uint64_t> counter_number(std::string_view id) {
   std::string_view digits = id.substr(kTabIdPrefix.size());
+  if (digits.empty()) return std::nullopt;
   std::uint64_t number = 0;
   for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
     number = number * 10 + static_cast<std::uint64_t>(c - '0');
     if (number > kMaxRestoredTabNumber) return std::nullopt;
   }
-  if (digits.empty()) return std::optional<std::uint64_t>();
-  return std::optional<std::uint64_t>(number);
+  return number;
 }
 
 double repaired_zoom(double zoom) {
@@ -54,7 +63,7 @@ std::optional<records::SessionTab> restore_session_tab(records::SessionTab tab) 
     if (!normalized) return std::nullopt;
     url = normalized->serialize();
   }
-  if (!tab_id_number(tab.id)) return std::nullopt;
+  if (!is_tab_id(tab.id)) return std::nullopt;
   records::SessionTab restored;
   restored.id = std::move(tab.id);
   restored.url = std::move(url);
@@ -88,7 +97,7 @@ RestoredTabs restore_open_tabs(const records::PersistedSession& session) {
       }
       address = normalized->serialize();
     }
-    if (auto number = *tab_id_number(tab->id)) {
+    if (auto number = counter_number(tab->id)) {
       if (!restored.highest_tab_number || *number > *restored.highest_tab_number) {
         restored.highest_tab_number = *number;
       }

@@ -16,13 +16,12 @@ namespace zelo::session {
 
 inline constexpr std::size_t kMaxRestoredTitleCharacters = 512;
 inline constexpr std::size_t kMaxRecentlyClosedRestored = 20;
-// The largest tab number a restored id may carry: the id counter must never
-// be raised close to the end of its range.
+// The largest tab number that raises the id counter: the counter must never
+// come close to the end of its range.
 inline constexpr std::uint64_t kMaxRestoredTabNumber = std::uint64_t{1} << 53;
 
 // The repaired tab, or nothing when it must not come back (its address does
-// not normalise, or its id is not "tab-" followed by at most 28 digits whose
-// number is at most 2^53).
+// not normalise, or its id is not "tab-" followed by at most 28 digits).
 std::optional<records::SessionTab> restore_session_tab(records::SessionTab tab);
 
 // The recently closed list as it comes back: refused entries left out, at
@@ -38,7 +37,8 @@ struct RestoredTab {
 
 struct RestoredTabs {
   std::vector<RestoredTab> tabs;  // exactly one active when not empty
-  // The highest N of the ids "tab-N" among them, to raise the id counter to.
+  // The highest N of the ids "tab-N" among them, to raise the id counter to;
+  // numbers above 2^53 leave the counter alone.
   std::optional<std::uint64_t> highest_tab_number;
 };
 

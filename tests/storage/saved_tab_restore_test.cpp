@@ -25,8 +25,9 @@ TEST(RestoreSessionTab, Ids) {
       {"tab-" + std::string(28, '0'), true},   // 32 bytes
       {"tab-" + std::string(29, '0'), false},  // 33 bytes
       {"tab-9007199254740992", true},          // 2^53
-      {"tab-9007199254740993", false},         // above 2^53: the counter must not come near its end
-      {"tab-18446744073709551616", false},
+      {"tab-9007199254740993", true},          // above 2^53: restored, the counter stays
+      {"tab-18446744073709551616", true},      // beyond 64 bits
+      {"tab-" + std::string(28, '9'), true},
       {"tab", false},
       {"Tab-1", false},
       {"tab-1a", false},
@@ -114,6 +115,18 @@ TEST(RestoreOpenTabs, DuplicatesActiveTabAndCounter) {
   EXPECT_FALSE(restored.tabs[1].active);
 
   EXPECT_TRUE(restore_open_tabs(records::PersistedSession{}).tabs.empty());
+}
+
+TEST(RestoreOpenTabs, NumbersAbove2To53ComeBackButLeaveTheCounterAlone) {
+  records::PersistedSession session;
+  session.tabs = {saved("tab-9007199254740993"), saved("tab-5"), saved("tab-18446744073709551616")};
+  auto restored = restore_open_tabs(session);
+  ASSERT_EQ(restored.tabs.size(), 3u);
+  EXPECT_EQ(restored.highest_tab_number, 5u);
+  session.tabs = {saved("tab-99999999999999999999999999")};
+  restored = restore_open_tabs(session);
+  ASSERT_EQ(restored.tabs.size(), 1u);
+  EXPECT_EQ(restored.highest_tab_number, std::nullopt);
 }
 
 TEST(LoadLegacyHistory, Shapes) {
