@@ -111,11 +111,39 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 
 Result<void> replace_file(const std::filesystem::path& target,
                           const std::filesystem::path& temporary, std::string_view contents) {
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Error(os_error_text(errno));
-  FileDescriptor file(fd);
-  if (auto written = write_flush_close(file, contents); !written) return written;
-  return rename_over(temporary, target);
+  // Where the file system allows it, the bytes go to a file without a name,
+  // which gets the temporary name only once it is complete: a crash while
+  // writing leaves nothing behind.
+  const std::filesystem::path folder = temporary.parent_path();
+  int unnamed = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (unnamed >= 0) {
+    FileDescriptor file(unnamed);
+    if (auto written = write_all(file.get(), contents); !written) return written;
+    while (::fsync(file.get()) != 0) {
+      if (errno != EINTR) return Error(os_error_text(errno));
+    }
+    // A temporary file left by an older version or a crash is replaced.
+    (void)::unlink(temporary.c_str());
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      return Error(os_error_text(errno));
+    }
+    if (int error = file.close_now(); error != 0) {
+      ::unlink(temporary.c_str());
+      return Error(os_error_text(error));
+    }
+  } else {
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Error(os_error_text(errno));
+    FileDescriptor file(fd);
+    if (auto written = write_flush_close(file, contents); !written) {
+      ::unlink(temporary.c_str());
+      return written;
+    }
+  }
+  auto renamed = rename_over(temporary, target);
+  if (!renamed) ::unlink(temporary.c_str());
+  return renamed;
 }
 
 Result<void> replace_file_via_unique_temporary(const std::filesystem::path& target,

@@ -20,10 +20,12 @@ std::string os_error_text(const std::error_code& code);
 Result<std::string> read_whole_file(const std::filesystem::path& path);
 
 // Replaces `target` by `contents` so that a crash never leaves a torn file:
-// the bytes go to `temporary` (created or truncated), are flushed to disk, and
-// the temporary file is then renamed over the target; the directory entry is
-// flushed too. On failure the target is unchanged and the temporary file may
-// stay behind (the next write reuses it).
+// the bytes are written and flushed to disk, get the name `temporary` once
+// complete (a file of that name is replaced), and the temporary file is then
+// renamed over the target; the directory entry is flushed too. Where the
+// file system has unnamed temporary files (O_TMPFILE) a crash while writing
+// leaves no file behind; elsewhere `temporary` is written directly. On
+// failure the target is unchanged and the temporary file is removed.
 Result<void> replace_file(const std::filesystem::path& target,
                           const std::filesystem::path& temporary, std::string_view contents);
 

@@ -121,15 +121,16 @@ TEST_F(SessionFileTest, FileSystemFailures) {
   set_path(std::filesystem::path("session.json"));
   EXPECT_EQ(save_session(state_).message(), "Session path has no parent directory");
 
-  // A folder in the file's place: the rename fails and the temporary stays.
+  // A folder in the file's place: the rename fails and the temporary goes.
   set_path(path());
   std::filesystem::create_directories(path());
   EXPECT_EQ(save_session(state_).message(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(path()));
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "data/session.json.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data/session.json.tmp"));
   std::filesystem::remove(path());
 
-  // The leftover temporary file is reused; a removed folder is made again.
+  // A temporary file left behind by a crash is replaced; a removed folder is
+  // made again.
   write_file(dir_ / "data/session.json.tmp", std::string(10000, 'x'));
   ASSERT_TRUE(save_session(state_).ok());
   EXPECT_TRUE(records::read_persisted_session(read_file(path())).ok());
