@@ -13,6 +13,7 @@
 #include "commands/history_commands.h"
 #include "json/text_reader.h"
 #include "menu/bookmark_history_menus.h"
+#include "url/address.h"
 
 namespace zelo::browser {
 namespace {
@@ -40,8 +41,11 @@ Result<std::string> keep_icon(shell::Application& app, const BrowserState& state
   // Nothing of a private tab is kept.
   if (page.is_private) return icon_url;
 
+  // The row is kept under the page URL as history keeps it, without a user
+  // name or password; the icon URL is kept without them too.
+  const std::string page_url = url::without_credentials(page.url);
   auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
-    return database::favicon_for_page(connection, page.url);
+    return database::favicon_for_page(connection, page_url);
   });
   if (!stored) return std::move(stored).error();
   if (favicon_cache_hit(*stored, icon_url)) return icon_url;
@@ -61,7 +65,8 @@ Result<std::string> keep_icon(shell::Application& app, const BrowserState& state
   }
 
   auto saved = database::with_database(*state.database, [&](database::Connection& connection) {
-    return database::save_page_favicon(connection, page.url, icon_url, media_type, data_url);
+    return database::save_page_favicon(connection, page_url, url::without_credentials(icon_url),
+                                       media_type, data_url);
   });
   if (!saved) return std::move(saved).error();
 

@@ -169,6 +169,19 @@ TEST_F(TabFaviconTest, ANewIconThatFailsDropsTheOldImage) {
   EXPECT_EQ(stored(page_url())->data_url, std::nullopt);
 }
 
+TEST_F(TabFaviconTest, NoUserNameOrPasswordIsStored) {
+  const std::string with_credentials =
+      "http://user:secret@127.0.0.1:" + std::to_string(server_.port()) + "/page.html";
+  (*state_.tabs->lock())->front().url = with_credentials;
+  const std::string icon = "http://user:secret@127.0.0.1:" + std::to_string(server_.port()) + "/favicon.ico";
+  icons.insert_or_assign("tab-1", Result<std::string>(json(icon)));
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
+  EXPECT_EQ(stored(with_credentials), std::nullopt);
+  EXPECT_EQ(stored(page_url()),
+            (database::StoredFavicon{server_.origin() + "/favicon.ico", std::nullopt, std::nullopt}));
+  EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(TabFaviconTest, APrivateTabKeepsNothing) {
   const std::string icon = server_.origin() + "/favicon.ico";
   icons.insert_or_assign("tab-2", Result<std::string>(json(icon)));
