@@ -14,10 +14,17 @@ namespace zelo::setup {
 
 using LaunchOutcome = Result<std::optional<records::LaunchRequest>>;
 
-// Keeps the launch request of the first start in `launch_request` until the
-// UI takes it; a malformed command line is dropped without a message.
-// The remaining steps (data files, database, filter settings, session
-// restore, menu bar) are not part of it yet.
+// Runs once on the main thread, in this order: keeps the launch request of
+// the first start (a malformed command line is dropped without a message);
+// finds the data folder; opens the database (carrying the legacy history
+// over once) and caches the newest 10,000 visits; loads `filtering.json`,
+// writing it with the defaults when there is none; reads `session.json`
+// and keeps its first 20 usable recently closed tabs; installs the menu bar
+// and fills its Bookmarks and History menus. The first failure is the
+// error; what was done before it stays done. A poisoned lock ends the
+// program with "<member> lock poisoned" and exit code 101.
+// Reopening the saved tabs is not part of it yet: the session file is
+// neither restored into tabs nor written back.
 Result<void> setup_application(shell::Application& app, const browser::BrowserState& state,
                                LaunchOutcome launch);
 
