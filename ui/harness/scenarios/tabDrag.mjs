@@ -159,6 +159,17 @@ export const scenarios = {
     assertEqual(await dragCalls(view), [{ dragging: true, tabId: "tab-4", targetTabId: "tab-2", dragType: "tab" }, ended(true)], "drag calls");
     assertEqual(await stored(page, "browser.tabTree"), treeBefore, "tree after Escape");
 
+    await clearCalls(view);
+    await page.focus(row("New Tab"));
+    await page.keyboard.press("Space");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("Space");
+    await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "reorder_tabs"));
+    // The row above is the collapsed folder "Read later": the tab lands inside it, which opens.
+    const moved = await stored(page, "browser.tabTree");
+    assertEqual([moved[1].collapsed, moved[1].children.map((node) => node.id)], [false, ["tab-6", "tab-4"]], "folder after a keyboard move up");
+    assertEqual((await dragCalls(view)).at(-1), ended(true), "end of the keyboard drag");
+
     await page.focus(row("New Tab"));
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "select_tab"));

@@ -182,7 +182,6 @@ export function useTabOperations({ state, actions }: RegionHookInput): { operati
     createTabFolder: () => {
       const folder = newTabFolder();
       void changeTabTree({ type: "folderCreated", folder }, false);
-      state.setSidebarView("tabs");
       setFolderEdit({ id: folder.id, text: newFolderTitle });
     },
     deleteTabFolder: (folderId: string) => changeTabTree({ type: "folderUnwrapped", id: folderId }, true),
