@@ -1,8 +1,15 @@
 # Helpers shared by every area of the build.
 
-# Our own code builds with every warning as an error.
+# Our own code builds with every warning shown. The project's CI and
+# scripts/build.sh also make them errors; someone building a release with
+# another compiler is not stopped by a warning it brings.
+option(ZELO_WARNINGS_AS_ERRORS "Treat compiler warnings in the project's own code as errors" OFF)
+
 function(zelo_strict_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(ZELO_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A GoogleTest suite made of every .cpp file in the calling folder, linked

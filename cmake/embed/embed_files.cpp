@@ -97,7 +97,10 @@ int embed_assets(const fs::path& out, const fs::path& dist, const fs::path& shel
   std::string arrays;
   std::string table;
   for (size_t i = 0; i < files.size(); ++i) {
-    std::string key = "/" + fs::relative(files[i], dist).generic_string();
+    // Appended rather than "/" + path: GCC 12 at -O3 reports a false
+    // -Wrestrict on that operator+ overload.
+    std::string key = "/";
+    key += fs::relative(files[i], dist).generic_string();
     std::string compressed = compress(read_file(files[i]));
     arrays += "const unsigned char kFile" + std::to_string(i) + "[] = {\n" +
               byte_array(compressed) + "};\n";
