@@ -1,12 +1,10 @@
 #include "url/host.h"
 
-#include <unicode/uidna.h>
-#include <unicode/utypes.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "json/utf8.h"
+#include "url/idna.h"
 #include "url/percent.h"
 
 namespace zelo::url {
@@ -219,67 +217,18 @@ std::optional<Host> parse_opaque_host(std::string_view input) {
   return host;
 }
 
-const UIDNA* uts46() {
-  static const UIDNA* const instance = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    const uint32_t options =
-        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII |
-        UIDNA_NONTRANSITIONAL_TO_UNICODE;
-    UIDNA* opened = uidna_openUTS46(options, &status);
-    return U_SUCCESS(status) ? opened : nullptr;
-  }();
-  return instance;
-}
-
-// The errors UTS #46 reports that the URL parser's options switch off:
-// CheckHyphens and VerifyDnsLength are both false.
-constexpr uint32_t kIgnoredIdnaErrors =
-    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-std::optional<std::string> uts46_to_ascii(const std::string& domain) {
-  const UIDNA* idna = uts46();
-  if (idna == nullptr) return std::nullopt;
-  std::string out(domain.size() * 4 + 64, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    UErrorCode status = U_ZERO_ERROR;
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    const int32_t length = uidna_nameToASCII_UTF8(
-        idna, domain.data(), static_cast<int32_t>(domain.size()), out.data(),
-        static_cast<int32_t>(out.size()), &info, &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.assign(static_cast<std::size_t>(length) + 1, '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::nullopt;
-    if ((info.errors & ~kIgnoredIdnaErrors) != 0) return std::nullopt;
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  // An ASCII domain without punycode labels only needs lower-casing.
-  bool plain_ascii = true;
-  for (char c : domain) plain_ascii = plain_ascii && static_cast<unsigned char>(c) < 0x80;
-  if (plain_ascii) {
-    for (std::string_view label : split_on_dots(domain)) {
-      if (label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
-          label[2] == '-' && label[3] == '-') {
-        plain_ascii = false;
-        break;
-      }
-    }
-  }
+  bool ascii = true;
+  for (char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   std::string result;
-  if (plain_ascii) {
+  if (ascii) {
+    // An ASCII domain is only lower-cased, punycode labels ("xn--") included.
     result.reserve(domain.size());
     for (char c : domain) result += ascii_lower(c);
   } else {
-    auto converted = uts46_to_ascii(std::string(domain));
+    auto converted = unicode_domain_to_ascii(domain);
     if (!converted) return std::nullopt;
     result = std::move(*converted);
   }

@@ -29,7 +29,7 @@ struct SetTable {
 
     auto& path = member[static_cast<int>(EncodeSet::path)];
     path = query;
-    for (char c : std::string_view("?`{}")) path[static_cast<unsigned char>(c)] = true;
+    for (char c : std::string_view("?^`{}")) path[static_cast<unsigned char>(c)] = true;
 
     auto& userinfo = member[static_cast<int>(EncodeSet::userinfo)];
     userinfo = path;

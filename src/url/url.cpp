@@ -466,6 +466,11 @@ std::optional<Url> Parser::run() {
         } else if (ch == '#') {
           url_.fragment_ = std::string();
           state_ = State::fragment;
+        } else if (ch == ' ') {
+          // A space that would end the path before a query or fragment is
+          // encoded, so the path never ends in a space.
+          const std::string_view rest = remaining();
+          url_.path_[0] += rest.starts_with('?') || rest.starts_with('#') ? "%20" : " ";
         } else if (ch != -1) {
           const char byte = static_cast<char>(ch);
           percent_encode_append(url_.path_[0], std::string_view(&byte, 1), EncodeSet::c0_control);

@@ -1,20 +1,24 @@
 // Compares our URL parser with Node's URL, the reference implementation on
 // this machine, over the web-platform-tests URL data and a generated corpus
-// (tests/url/node_oracle.js prints Node's answers).
+// (tests/url/node_oracle.js prints Node's answers). Node 20 predates three
+// later rules of the URL Standard, which the data follows and so do we;
+// where Node differs only by one of them, the test says so and goes on.
 
-#include <glob.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "url/url.h"
+#include "url_test_data.h"
 
 namespace zelo::url {
 namespace {
@@ -36,17 +40,6 @@ std::vector<std::string> split_tabs(const std::string& line) {
     if (tab == std::string::npos) return parts;
     start = tab + 1;
   }
-}
-
-std::string find_test_data() {
-  glob_t found{};
-  std::string path;
-  if (glob("/usr/share/cargo/registry/url-*/tests/urltestdata.json", 0, nullptr, &found) == 0 &&
-      found.gl_pathc > 0) {
-    path = found.gl_pathv[found.gl_pathc - 1];
-  }
-  globfree(&found);
-  return path;
 }
 
 bool have_node() { return std::system("node --version >/dev/null 2>&1") == 0; }
@@ -100,8 +93,6 @@ constexpr NodeDeviation kNodeDeviations[] = {
     {"http://a.\xD9\xA0\xD9\xA1/", nullptr, nullptr},
     {"http://\xD9\xA0.a/", nullptr, nullptr},
     {"http://1.\xD7\x90/", nullptr, nullptr},
-    // UTS #46: a punycode label that decodes to ASCII only is an error.
-    {"http://xn--abc-.com/", nullptr, nullptr},
 };
 
 // In the no-scheme state, a base with an opaque path (sc:x, about:blank,
@@ -143,6 +134,8 @@ const NodeDeviation* find_deviation(const std::string& input, const std::string*
 constexpr std::array<const char*, 11> kFields = {"href",     "origin", "protocol", "username",
                                                  "password", "host",   "hostname", "port",
                                                  "pathname", "search", "hash"};
+enum Field { kHref, kOrigin, kProtocol, kUsername, kPassword, kHost, kHostname, kPort, kPathname,
+             kSearch, kHash };
 
 std::vector<std::string> our_fields(const Url& url) {
   return {url.href(),     url.origin().serialize(), url.protocol(), url.username(),
@@ -150,12 +143,101 @@ std::vector<std::string> our_fields(const Url& url) {
           url.pathname(), url.search(),             url.hash()};
 }
 
+// The rules of the URL Standard that came after Node 20's URL.
+enum class NewerRule {
+  none,
+  caret_in_path,
+  space_ending_opaque_path,
+  ascii_punycode_label,
+  newer_idna_mapping,
+};
+
+const char* describe(NewerRule rule) {
+  switch (rule) {
+    case NewerRule::caret_in_path: return "\"^\" in a path is percent-encoded";
+    case NewerRule::space_ending_opaque_path:
+      return "a space before \"?\" or \"#\" at the end of an opaque path becomes \"%20\"";
+    case NewerRule::ascii_punycode_label:
+      return "an ASCII host with a label beginning \"xn--\" is only lower-cased";
+    case NewerRule::newer_idna_mapping:
+      return "hosts map through the IDNA table of Unicode 15.1 and later (U+1E9E to U+00DF, "
+             "the Hangul fillers ignored)";
+    case NewerRule::none: break;
+  }
+  return "";
+}
+
+// Node's fields with its pathname as a newer rule writes it. The href holds
+// the pathname right before the query and the fragment, which the rules
+// leave as they are (so ours tells their length, an empty "?" included).
+std::optional<std::vector<std::string>> with_pathname(std::vector<std::string> node,
+                                                      const Url& ours, std::string pathname) {
+  const std::size_t suffix = (ours.query() ? 1 + ours.query()->size() : 0) +
+                             (ours.fragment() ? 1 + ours.fragment()->size() : 0);
+  std::string& href = node[kHref];
+  const std::string& old = node[kPathname];
+  if (href.size() < old.size() + suffix) return std::nullopt;
+  const std::size_t at = href.size() - suffix - old.size();
+  if (href.compare(at, old.size(), old) != 0) return std::nullopt;
+  href.replace(at, old.size(), pathname);
+  node[kPathname] = std::move(pathname);
+  return node;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+bool has_punycode_label(std::string_view host) {
+  for (std::size_t start = 0;;) {
+    if (host.substr(start).starts_with("xn--")) return true;
+    const std::size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) return false;
+    start = dot + 1;
+  }
+}
+
+// Code points of the corpus whose IDNA mapping changed after Node 20's table.
+bool has_newly_mapped_code_point(std::string_view input) {
+  for (std::string_view utf8 : {"\xE1\xBA\x9E", "\xE3\x85\xA4", "\xE1\x85\x9F"}) {
+    if (input.find(utf8) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The newer rule that explains why Node answers `node` (none: it fails)
+// where we answer `ours`, if one does.
+NewerRule newer_rule_explaining(std::string_view input,
+                                const std::optional<std::vector<std::string>>& node,
+                                const Result<Url>& ours) {
+  if (!ours.ok()) return NewerRule::none;
+  if (has_newly_mapped_code_point(input)) return NewerRule::newer_idna_mapping;
+  if (!node) {
+    return has_punycode_label(ours->hostname()) ? NewerRule::ascii_punycode_label
+                                                : NewerRule::none;
+  }
+  const std::vector<std::string> mine = our_fields(*ours);
+  if (*node == mine) return NewerRule::none;
+  const std::string& path = (*node)[kPathname];
+  if (!ours->has_opaque_path() && path.find('^') != std::string::npos &&
+      with_pathname(*node, *ours, replace_all(path, "^", "%5E")) == mine) {
+    return NewerRule::caret_in_path;
+  }
+  if (ours->has_opaque_path() && path.ends_with(' ') &&
+      with_pathname(*node, *ours, path.substr(0, path.size() - 1) + "%20") == mine) {
+    return NewerRule::space_ending_opaque_path;
+  }
+  return NewerRule::none;
+}
+
 TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
   if (!have_node()) GTEST_SKIP() << "node is not installed; the URL differential test needs it";
-  const std::string data = find_test_data();
-  if (data.empty()) {
-    GTEST_SKIP() << "urltestdata.json (package librust-url-dev) is not installed";
-  }
+  const std::string data = (url_test_data_directory() / "urltestdata.json").string();
+  ASSERT_TRUE(std::filesystem::exists(data)) << data;
   const auto script = std::filesystem::path(__FILE__).parent_path() / "node_oracle.js";
   const std::string command = "node '" + script.string() + "' '" + data + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -166,6 +248,7 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
   int mismatches = 0;
   int standard_over_node = 0;
   int opaque_base_cases = 0;
+  std::map<NewerRule, int> newer_rule_cases;
   std::vector<std::string> node_deviations;
   std::ostringstream report;
   std::string line;
@@ -188,8 +271,20 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
 
     const Result<Url> ours = has_base ? parse(input, base) : parse(input);
     const bool node_ok = parts[4] == "O";
+    std::optional<std::vector<std::string>> node_fields;
+    if (node_ok) {
+      ASSERT_EQ(parts.size(), 5 + kFields.size());
+      node_fields.emplace();
+      for (std::size_t i = 0; i < kFields.size(); ++i) node_fields->push_back(from_hex(parts[5 + i]));
+    }
     std::ostringstream problem;
-    if (node_ok && has_base && node_resolves_against_opaque_base(input, base)) {
+    if (const NewerRule rule = newer_rule_explaining(input, node_fields, ours); rule != NewerRule::none) {
+      if (++newer_rule_cases[rule] <= 3) {
+        std::cout << "Node 20 predates the rule that " << describe(rule) << ": " << quoted(input)
+                  << (has_base ? " against " + quoted(base) : "") << " gives "
+                  << quoted(ours->href()) << "\n";
+      }
+    } else if (node_ok && has_base && node_resolves_against_opaque_base(input, base)) {
       if (++opaque_base_cases <= 5) {
         std::cout << "Node deviates from the standard, we follow the standard: " << quoted(input)
                   << " against " << quoted(base) << " gives failure\n";
@@ -210,13 +305,11 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
       problem << (node_ok ? "Node parses it, we fail" : "Node fails, we parse it as " +
                                                             quoted(ours->href()));
     } else if (node_ok) {
-      ASSERT_EQ(parts.size(), 5 + kFields.size());
       const auto mine = our_fields(*ours);
       for (std::size_t i = 0; i < kFields.size(); ++i) {
-        const std::string theirs = from_hex(parts[5 + i]);
-        if (theirs != mine[i]) {
-          problem << kFields[i] << ": Node " << quoted(theirs) << ", ours " << quoted(mine[i])
-                  << "; ";
+        if ((*node_fields)[i] != mine[i]) {
+          problem << kFields[i] << ": Node " << quoted((*node_fields)[i]) << ", ours "
+                  << quoted(mine[i]) << "; ";
         }
       }
     }
@@ -232,10 +325,13 @@ TEST(UrlDifferential, AgreesWithNodeOnTestDataAndCorpus) {
             << " generated)\n";
   std::cout << opaque_base_cases
             << " cases where Node resolves a reference against a base with an opaque path\n";
+  for (const auto& [rule, count] : newer_rule_cases) {
+    std::cout << count << " cases where Node 20 predates the rule that " << describe(rule) << "\n";
+  }
   for (const auto& deviation : node_deviations) {
     std::cout << "Node differs from the data file's expectation: " << deviation << "\n";
   }
-  EXPECT_GT(from_data, 500);
+  EXPECT_GT(from_data, 800);
   EXPECT_EQ(standard_over_node, static_cast<int>(std::size(kNodeDeviations)))
       << "a listed deviation from Node no longer occurs in the corpus";
   EXPECT_EQ(mismatches, 0) << report.str();
