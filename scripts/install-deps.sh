@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 clang unzip
   # the web front end and its oracles
-  nodejs npm chromium librust-url-dev webext-ublock-origin-firefox
+  nodejs npm chromium webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus
   xvfb xauth dbus
   # the end-to-end test: window dumps of the virtual display, and its driver

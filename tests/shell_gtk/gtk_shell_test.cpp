@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,57 +17,11 @@
 #include "browser/tabs/browser_state.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
+#include "page_script.h"
 #include "shell/gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {
-
-// The outcome of an async function run in a page: its value as JSON, or the
-// error it threw.
-struct PageOutcome {
-  bool ok = false;
-  std::string text;
-};
-
-void iterate_until(const bool& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-PageOutcome run_in_page(WebKitWebView* view, const std::string& body) {
-  struct Run {
-    bool done = false;
-    PageOutcome outcome;
-  } run;
-  // The page writes the value as JSON itself, so keys keep their order.
-  const std::string wrapped =
-      "const run = async () => {\n" + body + "\n};\nreturn JSON.stringify(await run());";
-  webkit_web_view_call_async_javascript_function(
-      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* run = static_cast<Run*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value == nullptr) {
-          run->outcome = {false, error != nullptr ? error->message : "no value"};
-          g_clear_error(&error);
-        } else {
-          char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-          run->outcome = {true, text != nullptr ? text : "undefined"};
-          g_free(text);
-          g_object_unref(value);
-        }
-        run->done = true;
-      },
-      &run);
-  iterate_until(run.done);
-  EXPECT_TRUE(run.done) << "the page did not answer: " << body;
-  return run.outcome;
-}
 
 // Calls a command through the page bridge; the JSON of {ok, value|error}.
 std::string invoke(WebKitWebView* view, const std::string& command, const std::string& args) {
@@ -169,24 +124,32 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                 R"({"ok":true,"value":{"tabs":[],"activeTabId":""}})");
     }
     {
-      SCOPED_TRACE("only the top frame's bridge may call");
+      SCOPED_TRACE("only the top frame's relay may call; no page script reaches the handler");
       EXPECT_EQ(run_in_page(view,
                             "const frame = document.createElement('iframe');"
                             "document.body.appendChild(frame);"
                             "await new Promise(resolve => setTimeout(resolve, 100));"
-                            "const bridge = frame.contentWindow.__ZELO_SHELL__;"
-                            "const reply = JSON.parse(await frame.contentWindow.webkit.messageHandlers.zelo"
-                            "  .postMessage({command: 'get_browser_state', args: {}}));"
+                            "const reachable = (w) => w.webkit?.messageHandlers?.zelo !== undefined;"
+                            "const seen = [reachable(window), reachable(frame.contentWindow),"
+                            "              frame.contentWindow.__ZELO_SHELL__ === undefined];"
                             "frame.remove();"
-                            "return [bridge === undefined, reply];")
+                            "return seen;")
                     .text,
-                R"([true,{"ok":false,"error":"Command get_browser_state not allowed by ACL"}])");
-      EXPECT_EQ(run_in_page(view,
-                            "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage("
-                            "{command: 'get_browser_state', args: {}, secret: 'guess'}));")
-                    .text,
+                "[false,false,true]");
+      // What the shell answers whatever else posts in the relay's world.
+      const auto post_in_relay_world = [&](const std::string& message) {
+        return run_in_page(view,
+                           "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage(" +
+                               message + "));",
+                           std::chrono::seconds(60), kIsolatedWorldName)
+            .text;
+      };
+      EXPECT_EQ(post_in_relay_world("{command: 'get_browser_state', args: '{}'}"),
                 R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
-      EXPECT_EQ(run_in_page(view, "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage(42));").text,
+      EXPECT_EQ(post_in_relay_world("{command: 'get_browser_state', args: '{}', secret: 'guess'}"),
+                R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
+      EXPECT_EQ(post_in_relay_world("42"), R"({"ok":false,"error":"The message is not a command call"})");
+      EXPECT_EQ(post_in_relay_world("{command: 'x'.repeat(300), args: '{}'}"),
                 R"({"ok":false,"error":"The message is not a command call"})");
     }
     {
@@ -274,59 +237,49 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                                                .bounds = {0, 0, 10, 10}})
                        .ok());
       auto child = std::static_pointer_cast<GtkWebviewImpl>(made.value());
-      bool answered = false;
-      std::string result;
-      child->evaluate_script_with_result("6 * 7", ScriptWorld::kIsolated, [&](Result<std::string> value) {
-        result = value.ok() ? value.value() : value.message();
-        answered = true;
-      });
-      iterate_until(answered);
-      EXPECT_EQ(result, "42");
+      auto evaluate = [&](const char* source, ScriptWorld world) {
+        auto pending = std::make_shared<Pending<std::string>>();
+        child->evaluate_script_with_result(source, world, [pending](Result<std::string> value) {
+          pending->value = value.ok() ? value.value() : "error: " + value.message();
+          pending->done = true;
+        });
+        iterate_until(pending->done);
+        return pending->value;
+      };
+      EXPECT_EQ(evaluate("6 * 7", ScriptWorld::kIsolated), "42");
       for (int i = 0; i < 2000 && titles.empty(); ++i) {
         g_main_context_iteration(nullptr, FALSE);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       EXPECT_EQ(titles, std::vector<std::string>{"Child"});
-      auto evaluate = [&](const char* source, ScriptWorld world) {
-        bool done = false;
-        std::string text;
-        child->evaluate_script_with_result(source, world, [&](Result<std::string> value) {
-          text = value.ok() ? value.value() : "error";
-          done = true;
-        });
-        iterate_until(done);
-        return text;
-      };
       EXPECT_EQ(evaluate("[window.__pageWorld, window.__isolatedWorld === undefined]", ScriptWorld::kPage),
                 R"(["page",true])");
       EXPECT_EQ(evaluate("[window.__isolatedWorld, window.__pageWorld === undefined]", ScriptWorld::kIsolated),
                 R"(["isolated",true])");
-      EXPECT_EQ(evaluate("undefined", ScriptWorld::kPage), "error");
+      EXPECT_TRUE(evaluate("undefined", ScriptWorld::kPage).starts_with("error: "));
       // A website tab's own calls are checked against the tab's grants: a
       // data: document is no http(s) page.
-      bool page_answered = false;
-      std::string page_reply;
-      std::pair<bool*, std::string*> page_out{&page_answered, &page_reply};
+      auto page_reply = std::make_shared<Pending<std::string>>();
       webkit_web_view_call_async_javascript_function(
           child->view(),
           "try { await window.__ZELO_SHELL__.invoke('focus_browser_tab', {}); return 'ok'; }"
           " catch (error) { return error; }",
           -1, nullptr, nullptr, nullptr, nullptr,
           +[](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<std::pair<bool*, std::string*>*>(data);
+            const auto reply = take_pending<std::string>(data);
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
                 WEBKIT_WEB_VIEW(source), result, nullptr);
             if (value != nullptr) {
               char* text = jsc_value_to_string(value);
-              *out->second = text;
+              reply->value = text;
               g_free(text);
               g_object_unref(value);
             }
-            *out->first = true;
+            reply->done = true;
           },
-          &page_out);
-      iterate_until(page_answered);
-      EXPECT_EQ(page_reply, "Command focus_browser_tab not allowed by ACL");
+          hold_pending(page_reply));
+      iterate_until(page_reply->done);
+      EXPECT_EQ(page_reply->value, "Command focus_browser_tab not allowed by ACL");
       EXPECT_TRUE(child->set_bounds({300, 100, 200, 150}).ok());
       // The overlay places the child at its next layout.
       graphene_rect_t placed{};
@@ -349,8 +302,9 @@ TEST_F(GtkShellTest, OneApplicationRun) {
     }
     {
       SCOPED_TRACE("the native menu bar");
-      std::vector<std::string> chosen;
-      shell.add_menu_listener([&](const std::string& id) { chosen.push_back(id); });
+      // The listener stays installed after this block: it owns what it fills.
+      auto chosen = std::make_shared<std::vector<std::string>>();
+      shell.add_menu_listener([chosen](const std::string& id) { chosen->push_back(id); });
       using Kind = MenuItem::Kind;
       std::vector<MenuItem> bar{
           {.kind = Kind::kSubmenu, .id = "view-menu", .text = "View",
@@ -385,7 +339,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                       .ok());
       EXPECT_FALSE(shell.set_submenu_items("no-menu", {}).ok());
       EXPECT_EQ(shell.menu_bar()[1].children.size(), 1u);
-      EXPECT_EQ(chosen, std::vector<std::string>{"open_settings"});
+      EXPECT_EQ(*chosen, std::vector<std::string>{"open_settings"});
 
       EXPECT_EQ(gtk_accelerator("CmdOrCtrl+Shift+N"), "<Control><Shift>n");
       EXPECT_EQ(gtk_accelerator("Alt+Left"), "<Alt>Left");
@@ -407,7 +361,9 @@ TEST_F(GtkShellTest, OneApplicationRun) {
         }
         return nullptr;
       };
-      std::vector<std::optional<std::string>> answers;
+      using Answers = std::vector<std::optional<std::string>>;
+      auto answers = std::make_shared<Answers>();
+      auto keep_answer = [answers](std::optional<std::string> id) { answers->push_back(id); };
       std::vector<PopupMenuItem> items{{"copy", "Copy"}, {"", ""}, {"paste", "Paste", false}};
       auto shown = [&] {
         for (int i = 0; i < 500 && !(popover_of() != nullptr && gtk_widget_get_mapped(popover_of())); ++i) {
@@ -416,21 +372,21 @@ TEST_F(GtkShellTest, OneApplicationRun) {
         }
         return popover_of();
       };
-      window->popup_menu(items, 40, 50, [&](std::optional<std::string> id) { answers.push_back(id); });
+      window->popup_menu(items, 40, 50, keep_answer);
       GtkWidget* popover = shown();
       EXPECT_NE(popover, nullptr);
       if (popover != nullptr) {
         gtk_widget_activate_action(popover, "zelo-popup.choose", "s", "copy");
         gtk_popover_popdown(GTK_POPOVER(popover));
       }
-      for (int i = 0; i < 100 && answers.empty(); ++i) g_main_context_iteration(nullptr, FALSE);
+      for (int i = 0; i < 100 && answers->empty(); ++i) g_main_context_iteration(nullptr, FALSE);
       for (int i = 0; i < 20; ++i) g_main_context_iteration(nullptr, FALSE);
-      EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"copy"}));
+      EXPECT_EQ(*answers, (Answers{"copy"}));
 
-      window->popup_menu(items, 40, 50, [&](std::optional<std::string> id) { answers.push_back(id); });
+      window->popup_menu(items, 40, 50, keep_answer);
       if (GtkWidget* second = shown()) gtk_popover_popdown(GTK_POPOVER(second));
-      for (int i = 0; i < 100 && answers.size() < 2; ++i) g_main_context_iteration(nullptr, FALSE);
-      EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{"copy", std::nullopt}));
+      for (int i = 0; i < 100 && answers->size() < 2; ++i) g_main_context_iteration(nullptr, FALSE);
+      EXPECT_EQ(*answers, (Answers{"copy", std::nullopt}));
       EXPECT_EQ(popover_of(), nullptr);
     }
     {
@@ -454,11 +410,15 @@ TEST_F(GtkShellTest, OneApplicationRun) {
         return dialog;
       };
       const std::filesystem::path chosen = data_dir_ / "bookmarks.html";
-      std::vector<std::optional<std::vector<std::string>>> answers;
+      using Answers = std::vector<std::optional<std::vector<std::string>>>;
+      auto answers = std::make_shared<Answers>();
+      auto keep_answer = [answers](std::optional<std::vector<std::string>> paths) {
+        answers->push_back(std::move(paths));
+      };
       FileDialogOptions save_options{.title = "Export bookmarks",
                                      .default_path = chosen.string(),
                                      .filters = {{"HTML", {"html", "htm"}}}};
-      shell.save_file_dialog("main", save_options, [&](auto paths) { answers.push_back(paths); });
+      shell.save_file_dialog("main", save_options, keep_answer);
       if (GtkWidget* dialog = wait_dialog()) {
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Export bookmarks");
         for (int i = 0; i < 500; ++i) {
@@ -471,30 +431,28 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       } else {
         ADD_FAILURE() << "no save dialog";
       }
-      for (int i = 0; i < 10000 && answers.empty(); ++i) {
+      for (int i = 0; i < 10000 && answers->empty(); ++i) {
         g_main_context_iteration(nullptr, FALSE);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      EXPECT_EQ(answers, (std::vector<std::optional<std::vector<std::string>>>{
-                             std::vector<std::string>{chosen.string()}}));
+      EXPECT_EQ(*answers, (Answers{std::vector<std::string>{chosen.string()}}));
 
-      shell.open_file_dialog("main", {.title = "Import bookmarks"}, [&](auto paths) { answers.push_back(paths); });
+      shell.open_file_dialog("main", {.title = "Import bookmarks"}, keep_answer);
       if (GtkWidget* dialog = wait_dialog()) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
       } else {
         ADD_FAILURE() << "no open dialog";
       }
-      for (int i = 0; i < 10000 && answers.size() < 2; ++i) {
+      for (int i = 0; i < 10000 && answers->size() < 2; ++i) {
         g_main_context_iteration(nullptr, FALSE);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-      EXPECT_EQ(answers, (std::vector<std::optional<std::vector<std::string>>>{
-                             std::vector<std::string>{chosen.string()}, std::nullopt}));
+      EXPECT_EQ(*answers, (Answers{std::vector<std::string>{chosen.string()}, std::nullopt}));
     }
     {
       SCOPED_TRACE("work from another thread runs on the main loop");
       bool ran_on_main = false;
-      bool worker_done = false;
+      std::atomic<bool> worker_done = false;
       std::thread worker([&] {
         shell.run_on_main([&] { ran_on_main = shell.is_main_thread(); });
         worker_done = true;

@@ -23,9 +23,11 @@ namespace zelo::shell::gtk {
 class GtkWindowImpl;
 class GtkWebviewImpl;
 
-// The name of the script-message handler that carries command calls.
+// The name of the script-message handler that carries command calls; it
+// exists in the isolated world only.
 inline constexpr const char* kMessageHandlerName = "zelo";
-// The script world of scripts that must not share globals with the page.
+// The script world of scripts that must not share globals with the page, and
+// of the bridge's relay.
 inline constexpr const char* kIsolatedWorldName = "zelo-isolated";
 // The internal event by which a UI page learns that its window moved or was resized.
 inline constexpr std::string_view kWindowGeometryEvent = "zelo-shell://window-moved-or-resized";

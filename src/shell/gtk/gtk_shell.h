@@ -17,8 +17,12 @@
 namespace zelo::shell::gtk {
 
 // The page-side script that defines `window.__ZELO_SHELL__` (page_bridge.js,
-// compiled in). A function expression taking the webview label and secret.
+// compiled in). A function expression taking the webview label.
 std::string_view page_bridge_source();
+// The relay between the page bridge and the message handler, in an isolated
+// script world (bridge_relay.js, compiled in). A function expression taking
+// the webview label and secret.
+std::string_view bridge_relay_source();
 
 // The per-user data folder: $XDG_DATA_HOME (or ~/.local/share) joined with
 // the application identifier.

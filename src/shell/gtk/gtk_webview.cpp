@@ -113,17 +113,28 @@ void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const ch
   g_object_unref(value);
 }
 
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
+// A string property of at most `limit` UTF-16 code units; none for anything
+// else. A longer string is measured, never copied.
+std::optional<std::string> short_string_property(JSCValue* object, const char* name,
+                                                 std::size_t limit) {
   JSCValue* value = jsc_value_object_get_property(object, name);
   std::optional<std::string> out;
   if (value != nullptr && jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    out = text;
-    g_free(text);
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    if (length != nullptr && jsc_value_is_number(length) &&
+        jsc_value_to_double(length) <= static_cast<double>(limit)) {
+      char* text = jsc_value_to_string(value);
+      out = text;
+      g_free(text);
+    }
+    g_clear_object(&length);
   }
   g_clear_object(&value);
   return out;
 }
+
+// Longer than any command name; a longer one is no command call.
+constexpr std::size_t kCommandNameLimit = 256;
 
 gboolean on_script_message_signal(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer data) {
@@ -239,13 +250,24 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
   content_ = webkit_user_content_manager_new();
   g_signal_connect(content_, "script-message-with-reply-received::zelo",
                    G_CALLBACK(on_script_message_signal), this);
+  // The handler exists in the isolated world only: no script of the page,
+  // in any frame, can post to it, so nothing a page sends is read by the
+  // engine on the main loop unless the relay has let it through.
   webkit_user_content_manager_register_script_message_handler_with_reply(
-      content_, kMessageHandlerName, nullptr);
+      content_, kMessageHandlerName, kIsolatedWorldName);
   {
-    // The bridge comes first in the top frame of every webview, so the
-    // document-start scripts of a child webview can call commands too.
-    std::string bridge = std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
-                         json_string(secret_) + ");";
+    // The bridge and its relay come first in the top frame of every
+    // webview, so the document-start scripts of a child webview can call
+    // commands too.
+    const std::string relay = std::string(bridge_relay_source()) + "(" + json_string(label_) +
+                              ", " + json_string(secret_) + ");";
+    WebKitUserScript* relay_script = webkit_user_script_new_for_world(
+        relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIsolatedWorldName, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, relay_script);
+    webkit_user_script_unref(relay_script);
+    const std::string bridge =
+        std::string(page_bridge_source()) + "(" + json_string(label_) + ");";
     WebKitUserScript* script = webkit_user_script_new(
         bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -539,42 +561,53 @@ void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& 
 }
 
 void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Who calls what is settled before any argument is read, so a caller the
+  // capability table refuses costs the main loop nothing: the name and the
+  // secret are read only when short.
   auto shell = shell_.lock();
   std::optional<std::string> command;
-  if (jsc_value_is_object(message)) command = string_property(message, "command");
+  if (jsc_value_is_object(message)) {
+    command = short_string_property(message, "command", kCommandNameLimit);
+  }
   if (!shell || !command) {
     reject_message(reply, message, "The message is not a command call");
     return;
   }
+  // The relay lives in the top frame only and is the only holder of the
+  // secret; a message without it was posted from a sub-frame.
+  const bool top_frame = short_string_property(message, "secret", secret_.size()) == secret_;
+  const std::string document_url = url();
+  g_debug("command %s called by %s (%s, %s)", command->c_str(), label_.c_str(),
+          document_url.c_str(), top_frame ? "top frame" : "sub-frame");
+  if (shell->context == nullptr ||
+      !shell->context->capabilities.admits(*command, {label_, document_url, top_frame})) {
+    reject_message(reply, message, capabilities::not_allowed_message(*command).c_str());
+    return;
+  }
+
   CommandCall call{
       .name = *command,
       .webview_label = label_,
-      .document_url = url(),
-      // The page bridge lives in the top frame only and is the only holder of
-      // the secret; a message without it was posted from a sub-frame.
-      .top_frame = string_property(message, "secret") == secret_,
+      .document_url = document_url,
+      .top_frame = top_frame,
       .reply = Reply(std::make_shared<ScriptReplySink>(
           shell, reply, jsc_value_get_context(message), *command, label_)),
   };
-  g_debug("command %s called by %s (%s, %s)", call.name.c_str(), label_.c_str(),
-          call.document_url.c_str(), call.top_frame ? "top frame" : "sub-frame");
+  // The relay sends the arguments as JSON text, or a typed array of bytes.
   JSCValue* args = jsc_value_object_get_property(message, "args");
   if (args != nullptr && jsc_value_is_typed_array(args)) {
     gsize length = 0;
     auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(args, &length));
     call.payload_kind = PayloadKind::kBytes;
     call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+  } else if (args != nullptr && jsc_value_is_string(args)) {
+    char* text = jsc_value_to_string(args);
+    call.payload = text;
+    g_free(text);
   } else {
-    char* json = args != nullptr ? jsc_value_to_json(args, 0) : nullptr;
-    if (json == nullptr) {
-      // Arguments JSON cannot express (undefined, a function, a cycle).
-      jsc_context_clear_exception(jsc_value_get_context(message));
-      g_clear_object(&args);
-      call.reply.reject("The arguments of " + call.name + " are not JSON");
-      return;
-    }
-    call.payload = json;
-    g_free(json);
+    g_clear_object(&args);
+    call.reply.reject("The arguments of " + call.name + " are not JSON");
+    return;
   }
   g_clear_object(&args);
 

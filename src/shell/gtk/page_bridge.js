@@ -5,26 +5,89 @@
 // table decides what each webview may call.
 //
 // The shell injects this function into the top frame only and calls it with
-// the webview's label and a secret of the webview. Messages carry the secret,
-// so the shell can tell calls of this frame from calls that a sub-frame
-// posts to the message handler itself. Events arrive through
-// `__ZELO_SHELL_EVENT__(event, payloadJson)`, which the shell calls with the
-// event name and the payload's JSON text as arguments.
-(function (windowLabel, secret) {
+// the webview's label. The message handler that reaches the shell lives in
+// an isolated script world, out of the page's reach: a call travels as text
+// in a DOM event to the shell's relay there (bridge_relay.js), which checks
+// its size and posts it, and the answer comes back the same way. Arguments
+// travel as their JSON text, or a typed array as its bytes. Events arrive
+// through `__ZELO_SHELL_EVENT__(event, payloadJson)`, which the shell calls
+// with the event name and the payload's JSON text as arguments.
+(function (windowLabel) {
   "use strict";
-  const handler = window.webkit.messageHandlers.zelo;
-  const post = handler.postMessage.bind(handler);
   const parse = JSON.parse;
+  const stringify = JSON.stringify;
+  const apply = Reflect.apply;
+  const fromCharCode = String.fromCharCode;
+  const Bytes = Uint8Array;
+  const typedArray = Object.getPrototypeOf(Uint8Array.prototype);
+  const typedArrayGetter = (name) => Object.getOwnPropertyDescriptor(typedArray, name).get;
+  const bufferOf = typedArrayGetter("buffer");
+  const byteOffsetOf = typedArrayGetter("byteOffset");
+  const byteLengthOf = typedArrayGetter("byteLength");
+  const dispatchEvent = EventTarget.prototype.dispatchEvent;
+  const addEventListener = EventTarget.prototype.addEventListener;
+  const CallEvent = CustomEvent;
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
   const listeners = new Map();
+  const answers = new Map();
   const resizeEvent = "zelo-shell://window-moved-or-resized";
+  let nextCallId = 1;
+
+  // A typed array's bytes as a string of char codes 0 to 255, or null for
+  // any other value.
+  function bytesOf(value) {
+    let buffer, offset, length;
+    try {
+      buffer = apply(bufferOf, value, []);
+      offset = apply(byteOffsetOf, value, []);
+      length = apply(byteLengthOf, value, []);
+    } catch (error) {
+      return null;
+    }
+    const bytes = new Bytes(buffer, offset, length);
+    let text = "";
+    for (let at = 0; at < length; at += 8192) {
+      text += apply(fromCharCode, null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  }
+
+  // The call as the relay reads it: "<id>,<kind>,<name length>:<name>" and
+  // the arguments' JSON text (kind "json") or their bytes ("bytes").
+  function encodeCall(id, name, args) {
+    const bytes = bytesOf(args);
+    if (bytes !== null) return id + ",bytes," + name.length + ":" + name + bytes;
+    let text;
+    try {
+      text = stringify(args === undefined ? {} : args);
+    } catch (error) {
+      // A cycle, a BigInt, a getter that throws.
+    }
+    if (typeof text !== "string") throw "The arguments of " + name + " are not JSON";
+    return id + ",json," + name.length + ":" + name + text;
+  }
+
+  apply(addEventListener, window, ["zelo-shell-answer", function (event) {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const lineEnd = detail.indexOf("\n");
+    const id = Number(detail.slice(0, lineEnd));
+    const answer = answers.get(id);
+    if (lineEnd < 0 || answer === undefined) return;
+    answers.delete(id);
+    answer(detail.slice(lineEnd + 1));
+  }]);
 
   function invoke(command, args) {
-    let message;
     try {
-      message = { secret: secret, command: String(command), args: args === undefined ? {} : args };
-      return post(message).then(function (reply) {
+      const name = String(command);
+      const id = nextCallId++;
+      const call = encodeCall(id, name, args);
+      return new Promise(function (resolve) {
+        answers.set(id, resolve);
+        apply(dispatchEvent, window, [new CallEvent("zelo-shell-call", { detail: call })]);
+      }).then(function (reply) {
         let envelope;
         try {
           envelope = parse(reply);
@@ -35,7 +98,6 @@
         throw envelope && typeof envelope.error === "string" ? envelope.error : "The shell sent no answer";
       });
     } catch (error) {
-      // Arguments that cannot be sent (a function, a cyclic object).
       return Promise.reject(String(error && error.message ? error.message : error));
     }
   }
