@@ -47,6 +47,9 @@ export const scenarios = {
         assertEqual(await view.page.evaluate(() => document.documentElement.dataset.theme), colorScheme, "theme");
         await view.screenshot(`window-${colorScheme}-${size}`);
         await view.checkClean();
+        const strip = await openWindow(harness, { colorScheme, viewport, storage: { ...sampleStorage, "browser.tabPosition": "bottom" } });
+        await strip.screenshot(`window-tab-strip-bottom-${colorScheme}-${size}`);
+        await strip.checkClean();
       }
     }
   },
