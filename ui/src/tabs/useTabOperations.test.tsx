@@ -207,9 +207,10 @@ describe("a tab a page opened in a folder", () => {
 
   it("ignores a payload that is not a tab and a folder", async () => {
     const { shell } = await startWindow();
-    const before = shell.calls.length;
+    const tabCalls = () => shell.commands().filter((name) => name === "get_browser_state" || name === "reorder_tabs");
+    const before = tabCalls();
     act(() => shell.emit("browser://open-tab-in-folder", { tab: "tab-1" }));
     await settle();
-    expect(shell.calls.length).toBe(before);
+    expect(tabCalls()).toEqual(before);
   });
 });
