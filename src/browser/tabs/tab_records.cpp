@@ -5,6 +5,7 @@
 
 #include "browser/tabs/labels.h"
 #include "records/browser_tab_json.h"
+#include "records/tab_split_json.h"
 #include "url/address.h"
 
 namespace zelo::browser {
@@ -177,6 +178,11 @@ void emit_tabs_changed(shell::Application& app, std::span<const BrowserTab> tabs
   }
 }
 
+void emit_split_changed(shell::Application& app, std::string_view window_label,
+                        const std::optional<records::TabSplit>& split) {
+  (void)app.emit_to(window_label, kSplitChangedEvent, records::serialize_tab_split(split));
+}
+
 Result<records::ViewBounds> browser_bounds(const BrowserState& state, std::string_view window_label) {
   auto held = state.view_bounds->lock();
   if (!held) return Error(std::string(kBrowserBoundsUnavailable));
@@ -201,9 +207,7 @@ Result<std::shared_ptr<shell::Webview>> ensure_tab_in_window(shell::Application&
 }
 
 Result<std::shared_ptr<shell::Webview>> tab_webview(shell::Application& app, std::string_view tab_id) {
-  std::string label(kTabWebviewLabelPrefix);
-  label += tab_id;
-  auto webview = app.webview(label);
+  auto webview = app.webview(tab_webview_label(tab_id));
   if (!webview) return Error(std::string(kWebsiteViewUnavailable));
   return webview;
 }

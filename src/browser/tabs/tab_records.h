@@ -27,6 +27,7 @@ inline constexpr std::size_t kTabHistoryLimit = 100;
 inline constexpr std::size_t kRecentlyClosedLimit = 20;
 inline constexpr std::string_view kNewTabTitle = "New Tab";
 inline constexpr std::string_view kTabsChangedEvent = "browser://tabs-changed";
+inline constexpr std::string_view kSplitChangedEvent = "browser://split-changed";
 inline constexpr std::string_view kTabNotInWindow = "That tab does not belong to this browser window";
 inline constexpr std::string_view kWebsiteViewUnavailable = "Website view is unavailable";
 
@@ -81,6 +82,11 @@ std::optional<std::string> split_partner(const records::TabSplit& split, std::st
 // Sends every browser window its own TabsSnapshot as "browser://tabs-changed".
 // The caller holds `tabs` and passes its content; failures are ignored.
 void emit_tabs_changed(shell::Application& app, std::span<const records::BrowserTab> tabs);
+
+// Tells the window's UI its split view: the split, or null when it has none.
+// A failed delivery is ignored.
+void emit_split_changed(shell::Application& app, std::string_view window_label,
+                        const std::optional<records::TabSplit>& split);
 
 // The window's tab area as its UI reported it, else the default area.
 Result<records::ViewBounds> browser_bounds(const BrowserState& state, std::string_view window_label);

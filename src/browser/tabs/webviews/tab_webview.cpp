@@ -1,0 +1,57 @@
+#include "browser/tabs/webviews/tab_webview.h"
+
+#include "browser/tabs/hooks/tab_hooks.h"
+#include "browser/tabs/labels.h"
+#include "browser/tabs/webviews/open_tab.h"
+#include "browser/tabs/webviews/tab_scripts.h"
+
+namespace zelo::browser {
+namespace {
+
+double at_least_one(double length) { return length >= 1 ? length : 1; }
+
+shell::WebviewHooks tab_webview_hooks(shell::Application& app, const BrowserState& state,
+                                      const std::string& tab_id) {
+  shell::WebviewHooks hooks;
+  hooks.navigation = check_tab_navigation;
+  hooks.page_load = [&app, state](shell::Webview& webview, const std::string& url,
+                                  shell::LoadPhase phase) {
+    on_tab_page_load(app, state, webview, url, phase);
+  };
+  hooks.title_changed = [&app, state](shell::Webview& webview, const std::string& title) {
+    on_tab_title_changed(app, state, webview, title);
+  };
+  hooks.new_window = [&app, state, tab_id](const std::string& url) {
+    on_tab_new_window(app, state, tab_id, url);
+  };
+  return hooks;
+}
+
+}  // namespace
+
+Result<void> create_tab_webview(shell::Application& app, const BrowserState& state,
+                                const std::string& tab_id, std::string url,
+                                const records::ViewBounds& bounds, bool is_private,
+                                const std::string& window_label, bool focus) {
+  auto window = app.window(window_label);
+  if (!window) return Error(std::string(kBrowserWindowUnavailable));
+  if (!state.filter_settings->lock()) return Error(std::string(kFilterSettingsUnavailable));
+
+  shell::WebviewSettings settings;
+  settings.label = tab_webview_label(tab_id);
+  settings.url = std::move(url);
+  settings.bounds = {bounds.x, bounds.y, at_least_one(bounds.width), at_least_one(bounds.height)};
+  settings.private_mode = is_private;
+  settings.focus = focus;
+  settings.scripts = tab_document_start_scripts(state.custom_context_menu_enabled->load());
+  settings.hooks = tab_webview_hooks(app, state, tab_id);
+  auto made = window->create_child_webview(std::move(settings));
+  if (!made) return made.error();
+  return {};
+}
+
+void close_tab_webview(shell::Application& app, const std::string& tab_id) {
+  if (auto webview = app.webview(tab_webview_label(tab_id))) (void)webview->close();
+}
+
+}  // namespace zelo::browser

@@ -1,0 +1,40 @@
+#pragma once
+
+// Creating the webview of a website tab: a child of its browser window,
+// labelled "page-" followed by the tab id, with the tab scripts
+// (tab_scripts.h) and the hooks that keep the tab's record in step with its
+// page. Every tab webview is made here: restored tabs, new and reopened
+// tabs, links opened in a new tab, tabs moved to another window.
+//
+// Creation neither lays the window out nor adds the tab's record: the caller
+// adds the record after a successful return and then lays the window out.
+// A caller that cannot add the record closes the webview again
+// (`close_tab_webview`), so no page runs without a tab.
+
+#include <string>
+
+#include "browser/tabs/browser_state.h"
+#include "records/browser_tab.h"
+#include "result.h"
+#include "shell/shell.h"
+
+namespace zelo::browser {
+
+inline constexpr std::string_view kBrowserWindowUnavailable = "Browser window is unavailable";
+
+// Creates the tab's webview in the window labelled `window_label`, loading
+// `url` (absolute; "about:blank" for a blank tab) at `bounds`, whose width
+// and height are raised to 1 when below 1 or not a number. A private tab's
+// webview keeps nothing in the browser profile. `focus`: the webview takes
+// the keyboard focus. Fails with "Browser window is unavailable", "Filter
+// settings are unavailable" or the shell's refusal (a label in use); nothing
+// is left behind then.
+Result<void> create_tab_webview(shell::Application& app, const BrowserState& state,
+                                const std::string& tab_id, std::string url,
+                                const records::ViewBounds& bounds, bool is_private,
+                                const std::string& window_label, bool focus);
+
+// Closes the tab's webview if it exists; a failure to close is ignored.
+void close_tab_webview(shell::Application& app, const std::string& tab_id);
+
+}  // namespace zelo::browser
