@@ -3,6 +3,7 @@
 #include "commands/filtering_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/storage_commands.h"
+#include "commands/tabs/tabs_commands.h"
 #include "dispatch/command_table.h"
 
 namespace zelo::dispatch {
@@ -14,6 +15,7 @@ CommandTable build_command_table() {
   commands::register_filtering_commands(table);
   commands::register_menu_commands(table);
   commands::register_favicon_commands(table);
+  commands::register_tabs_commands(table);
   return table;
 }
 

@@ -1,0 +1,191 @@
+#include "commands/tabs/tab_lifecycle.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "browser/tabs/labels.h"
+#include "browser/tabs/layout/tab_layout.h"
+#include "browser/tabs/tab_records.h"
+#include "browser/tabs/webviews/tab_webview.h"
+#include "commands/tabs/window_snapshot.h"
+#include "session/session_file.h"
+#include "url/address.h"
+
+namespace zelo::commands {
+
+using browser::BrowserState;
+using records::BrowserTab;
+using records::TabsSnapshot;
+
+namespace {
+
+constexpr std::string_view kBlankPage = "about:blank";
+
+Error state_unavailable() { return Error(std::string(browser::kBrowserStateUnavailable)); }
+
+std::string next_tab_id(const BrowserState& state) {
+  return "tab-" + std::to_string(browser::take_next_id(state));
+}
+
+void deactivate_window_tabs(std::vector<BrowserTab>& tabs, const std::string& window_label) {
+  for (auto& tab : tabs) {
+    if (tab.window_label == window_label) tab.active = false;
+  }
+}
+
+}  // namespace
+
+Result<TabsSnapshot> create_tab(shell::Application& app, const std::string& caller,
+                                const BrowserState& state, bool is_private) {
+  if (!browser::is_trusted_browser_label(caller)) {
+    return Error("Tabs can only be created from the trusted browser UI");
+  }
+  const std::string tab_id = next_tab_id(state);
+  auto bounds = browser::browser_bounds(state, caller);
+  if (!bounds) return bounds.error();
+  auto made = browser::create_tab_webview(app, state, tab_id, std::string(kBlankPage), *bounds,
+                                          is_private, caller, true);
+  if (!made) return made.error();
+  {
+    auto tabs = state.tabs->lock();
+    if (!tabs) {
+      browser::close_tab_webview(app, tab_id);
+      return state_unavailable();
+    }
+    deactivate_window_tabs(**tabs, caller);
+    (*tabs)->push_back(browser::new_window_tab(tab_id, "", true, is_private, caller));
+    browser::emit_tabs_changed(app, **tabs);
+  }
+  {
+    auto splits = state.tab_splits->lock();
+    if (!splits) return state_unavailable();
+    (*splits)->erase(caller);
+  }
+  browser::emit_split_changed(app, caller, std::nullopt);
+  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
+  return window_snapshot(state, caller);
+}
+
+Result<TabsSnapshot> close_tab(shell::Application& app, const std::string& caller,
+                               const BrowserState& state, const std::string& tab_id) {
+  if (!browser::is_trusted_browser_label(caller)) {
+    return Error("Tabs can only be closed from the trusted browser UI");
+  }
+  {
+    auto tabs = state.tabs->lock();
+    if (!tabs) return state_unavailable();
+    auto& list = **tabs;
+    auto closing = std::find_if(list.begin(), list.end(), [&](const BrowserTab& tab) {
+      return tab.id == tab_id && tab.window_label == caller;
+    });
+    if (closing == list.end()) return Error("That tab no longer exists");
+    const auto position = static_cast<std::size_t>(
+        std::count_if(list.begin(), closing, [&](const BrowserTab& tab) { return tab.window_label == caller; }));
+    const bool was_active = closing->active;
+    std::optional<records::SessionTab> closed;
+    if (!closing->is_private) closed = browser::clone_session_tab(*closing);
+
+    auto recently_closed = state.recently_closed->lock();
+    if (!recently_closed) return state_unavailable();
+    if (closed) browser::push_recently_closed(**recently_closed, std::move(*closed));
+    list.erase(closing);
+
+    if (was_active) {
+      std::vector<BrowserTab*> window_tabs;
+      for (auto& tab : list) {
+        if (tab.window_label == caller) window_tabs.push_back(&tab);
+      }
+      if (!window_tabs.empty()) window_tabs[std::min(position, window_tabs.size() - 1)]->active = true;
+    }
+  }
+  {
+    auto splits = state.tab_splits->lock();
+    if (!splits) return state_unavailable();
+    auto split = (*splits)->find(caller);
+    if (split != (*splits)->end() && browser::split_partner(split->second, tab_id)) {
+      (*splits)->erase(split);
+      browser::emit_split_changed(app, caller, std::nullopt);
+    }
+  }
+  browser::close_tab_webview(app, tab_id);
+  {
+    auto tabs = state.tabs->lock();
+    if (!tabs) return state_unavailable();
+    const bool window_empty = std::none_of((*tabs)->begin(), (*tabs)->end(),
+                                           [&](const BrowserTab& tab) { return tab.window_label == caller; });
+    if (window_empty) {
+      tabs.reset();
+      return create_tab(app, caller, state, false);
+    }
+  }
+  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
+  auto tabs = state.tabs->lock();
+  if (!tabs) return state_unavailable();
+  browser::emit_tabs_changed(app, **tabs);
+  return browser::window_tabs_snapshot(**tabs, caller);
+}
+
+Result<TabsSnapshot> reopen_closed_tab(shell::Application& app, const std::string& caller,
+                                       const BrowserState& state) {
+  if (!browser::is_trusted_browser_label(caller)) {
+    return Error("Tabs can only be reopened from the trusted browser UI");
+  }
+  records::SessionTab entry;
+  {
+    auto recently_closed = state.recently_closed->lock();
+    if (!recently_closed) return state_unavailable();
+    if ((*recently_closed)->empty()) return Error("There are no recently closed tabs");
+    entry = (*recently_closed)->front();
+  }
+  // Takes the entry read above off the list, wherever it stands now; an
+  // entry another command already took is not replaced by a neighbour.
+  const auto take_entry_off = [&]() -> Result<void> {
+    auto recently_closed = state.recently_closed->lock();
+    if (!recently_closed) return state_unavailable();
+    auto found = std::find(( *recently_closed)->begin(), (*recently_closed)->end(), entry);
+    if (found != (*recently_closed)->end()) (*recently_closed)->erase(found);
+    return {};
+  };
+
+  std::string address(kBlankPage);
+  if (!entry.url.empty()) {
+    auto url = url::normalize_address(entry.url);
+    if (!url) {
+      (void)take_entry_off();
+      (void)session::save_session(state);
+      return url.error();
+    }
+    address = url->href();
+  }
+  auto bounds = browser::browser_bounds(state, caller);
+  if (!bounds) return bounds.error();
+  const std::string tab_id = next_tab_id(state);
+  auto made = browser::create_tab_webview(app, state, tab_id, address, *bounds, false, caller, true);
+  if (!made) return made.error();
+  {
+    auto tabs = state.tabs->lock();
+    if (!tabs) {
+      browser::close_tab_webview(app, tab_id);
+      return state_unavailable();
+    }
+    deactivate_window_tabs(**tabs, caller);
+    BrowserTab tab = browser::new_window_tab(tab_id, entry.url, true, false, caller);
+    tab.title = entry.title;
+    tab.zoom = entry.zoom;
+    (*tabs)->push_back(std::move(tab));
+  }
+  if (auto taken = take_entry_off(); !taken) return taken.error();
+  if (auto webview = app.webview(browser::tab_webview_label(tab_id))) {
+    if (auto zoomed = webview->set_zoom(entry.zoom); !zoomed) return zoomed.error();
+  }
+  if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
+  if (auto saved = session::save_session(state); !saved) return saved.error();
+  auto tabs = state.tabs->lock();
+  if (!tabs) return state_unavailable();
+  browser::emit_tabs_changed(app, **tabs);
+  return browser::window_tabs_snapshot(**tabs, caller);
+}
+
+}  // namespace zelo::commands
