@@ -224,7 +224,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       WebviewHooks hooks;
       hooks.title_changed = [&](Webview&, const std::string& title) { titles.push_back(title); };
       auto made = shell.window("main")->create_child_webview(
-          {.label = "page-tab-1",
+          {.label = "page-shell-child",
            .url = "data:text/html,<title>Child</title><p>child</p>",
            .bounds = {220, 64, 400, 300},
            .focus = false,
@@ -233,7 +233,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
            .hooks = hooks});
       if (!made.ok()) return Error("no child webview: " + made.message());
       EXPECT_FALSE(shell.window("main")
-                       ->create_child_webview({.label = "page-tab-1", .url = "about:blank",
+                       ->create_child_webview({.label = "page-shell-child", .url = "about:blank",
                                                .bounds = {0, 0, 10, 10}})
                        .ok());
       auto child = std::static_pointer_cast<GtkWebviewImpl>(made.value());
@@ -297,8 +297,11 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       EXPECT_NEAR(placed.size.height, 150, 0.5);
       EXPECT_FALSE(child->set_bounds({0, 0, 0, 10}).ok());
       EXPECT_TRUE(child->close().ok());
-      EXPECT_EQ(shell.webview("page-tab-1"), nullptr);
-      EXPECT_TRUE(shell.window("main")->child_webviews().empty());
+      EXPECT_EQ(shell.webview("page-shell-child"), nullptr);
+      // The front end opens a tab of its own at start; the closed child is gone.
+      const auto children = shell.window("main")->child_webviews();
+      EXPECT_TRUE(std::none_of(children.begin(), children.end(),
+                               [](const auto& each) { return each->label() == "page-shell-child"; }));
     }
     {
       SCOPED_TRACE("the native menu bar");
