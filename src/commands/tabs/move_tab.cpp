@@ -7,6 +7,7 @@
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
+#include "commands/tabs/tab_steps.h"
 #include "session/session_file.h"
 #include "url/address.h"
 
@@ -150,15 +151,7 @@ Result<std::string> move_tab_to_new_window(shell::Application& app, const std::s
   if (auto webview = app.webview(browser::tab_webview_label(tab_id))) {
     if (auto zoomed = webview->set_zoom(moved.zoom); !zoomed) return zoomed.error();
   }
-  {
-    auto splits = state.tab_splits->lock();
-    if (!splits) return state_unavailable();
-    auto split = (*splits)->find(caller);
-    if (split != (*splits)->end() && browser::split_partner(split->second, tab_id)) {
-      (*splits)->erase(split);
-      browser::emit_split_changed(app, caller, std::nullopt);
-    }
-  }
+  if (auto ended = end_split_holding(app, state, caller, tab_id); !ended) return ended.error();
   {
     auto tabs = state.tabs->lock();
     if (!tabs) return state_unavailable();

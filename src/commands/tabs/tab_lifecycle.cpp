@@ -7,7 +7,7 @@
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
-#include "commands/tabs/window_snapshot.h"
+#include "commands/tabs/tab_steps.h"
 #include "session/session_file.h"
 #include "url/address.h"
 
@@ -27,12 +27,6 @@ std::string next_tab_id(const BrowserState& state) {
   return "tab-" + std::to_string(browser::take_next_id(state));
 }
 
-void deactivate_window_tabs(std::vector<BrowserTab>& tabs, const std::string& window_label) {
-  for (auto& tab : tabs) {
-    if (tab.window_label == window_label) tab.active = false;
-  }
-}
-
 }  // namespace
 
 Result<TabsSnapshot> create_tab(shell::Application& app, const std::string& caller,
@@ -43,19 +37,9 @@ Result<TabsSnapshot> create_tab(shell::Application& app, const std::string& call
   const std::string tab_id = next_tab_id(state);
   auto bounds = browser::browser_bounds(state, caller);
   if (!bounds) return bounds.error();
-  auto made = browser::create_tab_webview(app, state, tab_id, std::string(kBlankPage), *bounds,
-                                          is_private, caller, true);
-  if (!made) return made.error();
-  {
-    auto tabs = state.tabs->lock();
-    if (!tabs) {
-      browser::close_tab_webview(app, tab_id);
-      return state_unavailable();
-    }
-    deactivate_window_tabs(**tabs, caller);
-    (*tabs)->push_back(browser::new_window_tab(tab_id, "", true, is_private, caller));
-    browser::emit_tabs_changed(app, **tabs);
-  }
+  auto added = add_active_tab(app, state, browser::new_window_tab(tab_id, "", true, is_private, caller),
+                              std::string(kBlankPage), *bounds, true);
+  if (!added) return added.error();
   {
     auto splits = state.tab_splits->lock();
     if (!splits) return state_unavailable();
@@ -99,15 +83,7 @@ Result<TabsSnapshot> close_tab(shell::Application& app, const std::string& calle
       if (!window_tabs.empty()) window_tabs[std::min(position, window_tabs.size() - 1)]->active = true;
     }
   }
-  {
-    auto splits = state.tab_splits->lock();
-    if (!splits) return state_unavailable();
-    auto split = (*splits)->find(caller);
-    if (split != (*splits)->end() && browser::split_partner(split->second, tab_id)) {
-      (*splits)->erase(split);
-      browser::emit_split_changed(app, caller, std::nullopt);
-    }
-  }
+  if (auto ended = end_split_holding(app, state, caller, tab_id); !ended) return ended.error();
   browser::close_tab_webview(app, tab_id);
   {
     auto tabs = state.tabs->lock();
@@ -162,20 +138,11 @@ Result<TabsSnapshot> reopen_closed_tab(shell::Application& app, const std::strin
   auto bounds = browser::browser_bounds(state, caller);
   if (!bounds) return bounds.error();
   const std::string tab_id = next_tab_id(state);
-  auto made = browser::create_tab_webview(app, state, tab_id, address, *bounds, false, caller, true);
-  if (!made) return made.error();
-  {
-    auto tabs = state.tabs->lock();
-    if (!tabs) {
-      browser::close_tab_webview(app, tab_id);
-      return state_unavailable();
-    }
-    deactivate_window_tabs(**tabs, caller);
-    BrowserTab tab = browser::new_window_tab(tab_id, entry.url, true, false, caller);
-    tab.title = entry.title;
-    tab.zoom = entry.zoom;
-    (*tabs)->push_back(std::move(tab));
-  }
+  BrowserTab tab = browser::new_window_tab(tab_id, entry.url, true, false, caller);
+  tab.title = entry.title;
+  tab.zoom = entry.zoom;
+  auto added = add_active_tab(app, state, std::move(tab), address, *bounds, false);
+  if (!added) return added.error();
   if (auto taken = take_entry_off(); !taken) return taken.error();
   if (auto webview = app.webview(browser::tab_webview_label(tab_id))) {
     if (auto zoomed = webview->set_zoom(entry.zoom); !zoomed) return zoomed.error();

@@ -7,7 +7,7 @@
 #include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
-#include "commands/tabs/window_snapshot.h"
+#include "commands/tabs/tab_steps.h"
 #include "session/session_file.h"
 
 namespace zelo::commands {
