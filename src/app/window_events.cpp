@@ -51,7 +51,7 @@ void forget_browser_window(shell::Application& app, const browser::BrowserState&
   if (auto splits = state.tab_splits->lock()) {
     had_split = (*splits)->erase(std::string(label)) > 0;
   }
-  if (had_split) (void)app.emit_to(label, "browser://split-changed", "null");
+  if (had_split) browser::emit_split_changed(app, label, std::nullopt);
 
   (void)session::save_session(state);
 }

@@ -147,6 +147,8 @@ TEST(TabLists, LookupsFindTheFirstMatchAndWindowLookupsIgnoreOtherWindows) {
   EXPECT_EQ(find_tab_in_window(tabs, "tab-1", "main"), &tabs[1]);
   EXPECT_EQ(find_tab_in_window(tabs, "tab-3", "browser-window-2"), nullptr);
   EXPECT_EQ(find_tab_in_window(tabs, "tab-3", "main"), &tabs[2]);
+  EXPECT_EQ(find_active_tab(tabs, "main"), &tabs[2]);
+  EXPECT_EQ(find_active_tab(tabs, "browser-window-2"), nullptr);
 }
 
 TEST(SessionTabs, KeepTheUrlWithoutUserNameAndPassword) {
@@ -181,6 +183,22 @@ void poison(const auto& member) {
     throw std::runtime_error("holder failed");
   } catch (const std::runtime_error&) {
   }
+}
+
+TEST(Splits, ChangesGoToTheOneWindowAsTheSplitOrNull) {
+  shell::testing::InMemoryShell shell;
+  ASSERT_TRUE(shell.create_window({.label = "main"}).ok());
+  ASSERT_TRUE(shell.create_window({.label = "browser-window-2"}).ok());
+  emit_split_changed(shell, "browser-window-2",
+                     records::TabSplit{"tab-1", "tab-2", records::SplitOrientation::vertical, 30});
+  emit_split_changed(shell, "main", std::nullopt);
+  emit_split_changed(shell, "browser-window-9", std::nullopt);  // gone: nobody to tell
+  using shell::testing::EmittedEvent;
+  EXPECT_EQ(shell.events(),
+            (std::vector<EmittedEvent>{
+                {"browser-window-2", "browser://split-changed",
+                 R"({"firstTabId":"tab-1","secondTabId":"tab-2","orientation":"vertical","firstPanePercent":30})"},
+                {"main", "browser://split-changed", "null"}}));
 }
 
 TEST(WindowLookups, BoundsDefaultToTheAreaBesideTheSidebar) {

@@ -117,6 +117,13 @@ BrowserTab* find_tab_in_window(std::span<BrowserTab> tabs, std::string_view tab_
   return found == tabs.end() ? nullptr : &*found;
 }
 
+const BrowserTab* find_active_tab(std::span<const BrowserTab> tabs, std::string_view window_label) {
+  auto found = std::find_if(tabs.begin(), tabs.end(), [&](const BrowserTab& tab) {
+    return tab.active && tab.window_label == window_label;
+  });
+  return found == tabs.end() ? nullptr : &*found;
+}
+
 TabsSnapshot tabs_snapshot(std::span<const BrowserTab> tabs) {
   TabsSnapshot snapshot;
   snapshot.tabs.assign(tabs.begin(), tabs.end());

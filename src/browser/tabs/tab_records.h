@@ -60,6 +60,9 @@ records::BrowserTab* find_tab_by_id(std::span<records::BrowserTab> tabs, std::st
 // counts as not there).
 records::BrowserTab* find_tab_in_window(std::span<records::BrowserTab> tabs, std::string_view tab_id,
                                         std::string_view window_label);
+// The window's first tab whose `active` is set, or null.
+const records::BrowserTab* find_active_tab(std::span<const records::BrowserTab> tabs,
+                                           std::string_view window_label);
 
 records::TabsSnapshot tabs_snapshot(std::span<const records::BrowserTab> tabs);
 std::vector<records::BrowserTab> collect_window_tabs(std::span<const records::BrowserTab> tabs,
