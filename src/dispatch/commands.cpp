@@ -2,6 +2,7 @@
 #include "commands/favicon_commands.h"
 #include "commands/filtering_commands.h"
 #include "commands/menu_commands.h"
+#include "commands/navigation/navigation_commands.h"
 #include "commands/storage_commands.h"
 #include "commands/tabs/tabs_commands.h"
 #include "dispatch/command_table.h"
@@ -16,6 +17,7 @@ CommandTable build_command_table() {
   commands::register_menu_commands(table);
   commands::register_favicon_commands(table);
   commands::register_tabs_commands(table);
+  commands::register_navigation_commands(table);
   return table;
 }
 
