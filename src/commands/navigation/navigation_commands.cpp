@@ -1,7 +1,7 @@
 #include "commands/navigation/navigation_commands.h"
 
 #include "browser/tabs/labels.h"
-#include "browser/tabs/layout/layout.h"
+#include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
 #include "session/session_file.h"
 #include "url/address.h"

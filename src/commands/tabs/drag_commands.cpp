@@ -1,7 +1,7 @@
 #include "commands/tabs/drag_commands.h"
 
 #include "browser/tabs/labels.h"
-#include "browser/tabs/layout/layout.h"
+#include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
 #include "commands/tabs/view_state_commands.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/tabs/labels.h"
-#include "browser/tabs/layout/layout.h"
+#include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
 
 namespace zelo::commands {

@@ -22,9 +22,9 @@ using Calls = std::vector<std::string>;
 // main: tab-1 (active) and tab-2; browser-window-2: tab-3.
 struct NavigationFixture : TabFixture {
   NavigationFixture() {
-    add_tab("tab-1", "main", "https://a.test/", true);
-    add_tab("tab-2", "main", "https://b.test/");
-    add_tab("tab-3", "browser-window-2", "https://c.test/", true);
+    put_tab("tab-1", "main", "https://a.test/", true);
+    put_tab("tab-2", "main", "https://b.test/");
+    put_tab("tab-3", "browser-window-2", "https://c.test/", true);
   }
 
   // Gives tab-1 a back/forward list and puts it at `index`.
@@ -195,7 +195,7 @@ TEST(NavigationTabs, OnlyTheCallingWindowsOwnTabsWithAWebviewCanBeMoved) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(command.name) + ": " + c.what);
       NavigationFixture browser;
-      browser.add_tab("tab-4", "main", "https://d.test/", false, /*with_webview=*/false);
+      browser.put_tab("tab-4", "main", "https://d.test/", false, /*with_webview=*/false);
       const auto tabs_before = **browser.state.tabs->lock();
       EXPECT_EQ(browser.call("main", command.name, command.payload(c.tab_id)), error(c.sentence));
       EXPECT_EQ(**browser.state.tabs->lock(), tabs_before);
@@ -239,7 +239,7 @@ TEST(NavigationTabs, OnlyTheTrustedBrowserUiMayNavigate) {
 TEST(NavigationTabs, TheShortestBrowserWindowLabelIsTrusted) {
   NavigationFixture browser;
   ASSERT_TRUE(browser.shell.create_window({.label = "browser-window-"}).ok());
-  browser.add_tab("tab-5", "browser-window-", "https://e.test/", true);
+  browser.put_tab("tab-5", "browser-window-", "https://e.test/", true);
   EXPECT_EQ(browser.call("browser-window-", "navigate", R"({"tabId":"tab-5","url":"f.test"})"), ok("null"));
   EXPECT_EQ(browser.tab("tab-5").url, "https://f.test/");
   EXPECT_EQ(browser.engine_calls("tab-5"), Calls{"navigate https://f.test/"});

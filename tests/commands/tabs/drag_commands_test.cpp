@@ -27,9 +27,9 @@ void PrintTo(const Drag& drag, std::ostream* out) {
 // main: tab-1, tab-2 (active); browser-window-2: tab-3 (active).
 struct DragFixture : TabFixture {
   DragFixture() {
-    add_tab("tab-1", "main", "https://a.test/");
-    add_tab("tab-2", "main", "https://b.test/", true);
-    add_tab("tab-3", "browser-window-2", "https://c.test/", true);
+    put_tab("tab-1", "main", "https://a.test/");
+    put_tab("tab-2", "main", "https://b.test/", true);
+    put_tab("tab-3", "browser-window-2", "https://c.test/", true);
   }
   Drag drag() {
     return {**state.drag_window->lock(), **state.drag_tab_id->lock(), **state.drag_target_tab_id->lock()};

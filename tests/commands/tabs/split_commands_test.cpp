@@ -19,11 +19,11 @@ using records::TabSplit;
 // main: tab-1 (active), tab-2, tab-4 and tab-5 (both blank); browser-window-2: tab-3.
 struct SplitFixture : TabFixture {
   SplitFixture() {
-    add_tab("tab-1", "main", "https://a.test/", true);
-    add_tab("tab-2", "main", "https://b.test/");
-    add_tab("tab-3", "browser-window-2", "https://c.test/", true);
-    add_tab("tab-4", "main", "");
-    add_tab("tab-5", "main", "");
+    put_tab("tab-1", "main", "https://a.test/", true);
+    put_tab("tab-2", "main", "https://b.test/");
+    put_tab("tab-3", "browser-window-2", "https://c.test/", true);
+    put_tab("tab-4", "main", "");
+    put_tab("tab-5", "main", "");
   }
 
   std::optional<TabSplit> stored(const std::string& window) {
@@ -63,7 +63,7 @@ TEST(SplitTab, TheSideNamesWhereTheTabGoesBesideItsTarget) {
     const auto tabs_before = **browser.state.tabs->lock();
     EXPECT_EQ(browser.split("tab-1", "tab-2", c.side), ok("null"));
     EXPECT_EQ(browser.stored("main"), c.expected);
-    EXPECT_EQ(browser.event_log(), std::vector<std::string>{"main browser://split-changed"});
+    EXPECT_EQ(browser.event_log(), std::vector<std::string>{"browser://split-changed -> main"});
     EXPECT_EQ(browser.payloads("browser://split-changed"),
               std::vector<std::string>{split_json(c.expected.first_tab_id, c.expected.second_tab_id,
                                                   c.orientation, 50)});
@@ -145,7 +145,7 @@ TEST(ResizeTabSplit, MovesTheDividerWithinTwentyToEightyPercent) {
       const int percent = std::stoi(c.percent);
       EXPECT_EQ(browser.stored("main"),
                 (TabSplit{"tab-2", "tab-1", SplitOrientation::vertical, static_cast<std::uint8_t>(percent)}));
-      EXPECT_EQ(browser.event_log(), std::vector<std::string>{"main browser://split-changed"});
+      EXPECT_EQ(browser.event_log(), std::vector<std::string>{"browser://split-changed -> main"});
       EXPECT_EQ(browser.payloads("browser://split-changed"),
                 std::vector<std::string>{split_json("tab-2", "tab-1", "vertical", percent)});
     } else {
@@ -191,7 +191,7 @@ TEST(ClearTabSplit, EndsTheSplitAndAlwaysTellsTheWindow) {
   EXPECT_EQ(browser.stored("main"), std::nullopt);
   EXPECT_TRUE(browser.stored("browser-window-2").has_value());
   EXPECT_EQ(browser.event_log(),
-            (std::vector<std::string>{"main browser://split-changed", "main browser://split-changed"}));
+            (std::vector<std::string>{"browser://split-changed -> main", "browser://split-changed -> main"}));
   EXPECT_EQ(browser.payloads("browser://split-changed"), (std::vector<std::string>{"null", "null"}));
 }
 

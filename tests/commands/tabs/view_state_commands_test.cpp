@@ -90,9 +90,9 @@ TEST(SetSettingsOpen, AddsAndRemovesOnlyTheCallingWindow) {
 
 TEST(ToggleDevtools, OpensThenClosesTheActiveTabsTools) {
   TabFixture browser;
-  browser.add_tab("tab-1", "main", "https://a.test/");
-  browser.add_tab("tab-2", "main", "https://b.test/", true);
-  browser.add_tab("tab-3", "browser-window-2", "https://c.test/", true);
+  browser.put_tab("tab-1", "main", "https://a.test/");
+  browser.put_tab("tab-2", "main", "https://b.test/", true);
+  browser.put_tab("tab-3", "browser-window-2", "https://c.test/", true);
   EXPECT_EQ(browser.call("main", "toggle_devtools"), ok("null"));
   EXPECT_TRUE(browser.page("tab-2")->is_devtools_open());
   EXPECT_FALSE(browser.page("tab-1")->is_devtools_open());
@@ -104,8 +104,8 @@ TEST(ToggleDevtools, OpensThenClosesTheActiveTabsTools) {
 
 TEST(ToggleDevtools, NeedsAnActiveTabWithAPage) {
   TabFixture browser;
-  browser.add_tab("tab-1", "main", "https://a.test/");
-  browser.add_tab("tab-3", "browser-window-2", "https://c.test/", true);
+  browser.put_tab("tab-1", "main", "https://a.test/");
+  browser.put_tab("tab-3", "browser-window-2", "https://c.test/", true);
   EXPECT_EQ(browser.call("main", "toggle_devtools"), error("The browser window has no active tab"));
   browser.change_tab("tab-1", [](records::BrowserTab& tab) { tab.active = true; });
   ASSERT_TRUE(browser.page("tab-1")->close().ok());
@@ -115,7 +115,7 @@ TEST(ToggleDevtools, NeedsAnActiveTabWithAPage) {
 
 TEST(ViewStateCommands, RefusedCallersAndUnusableLocksChangeNothing) {
   TabFixture browser;
-  browser.add_tab("tab-1", "main", "https://a.test/", true);
+  browser.put_tab("tab-1", "main", "https://a.test/", true);
   const ViewBounds bounds{1, 2, 3, 4};
   for (const char* caller : {"page-tab-1", "browser-window", "address-suggestions-main", ""}) {
     SCOPED_TRACE(caller);
