@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/window_events.h"
+#include "browser/tabs/layout/zoom_action.h"
 #include "commands/bookmark_commands.h"
 #include "commands/history_commands.h"
 #include "json/writer.h"
@@ -117,6 +118,10 @@ void on_menu_event(shell::Application& app, const browser::BrowserState& state,
       (void)app.emit_to(*target, plain.event, "null");
       return;
     }
+  }
+  if (item_id == "zoom-in" || item_id == "zoom-out" || item_id == "zoom-reset") {
+    (void)browser::apply_zoom_action(app, state, item_id, *target);
+    return;
   }
   if (item_id.starts_with(kShortcutPrefix)) {
     (void)app.emit_to(*target, kShortcutEvent, json_string(shortcut_action_of(item_id)));

@@ -106,6 +106,24 @@ struct DownloadEvent {
 
 class Webview;
 
+// A key pressed (or repeated while held) in a child webview that has the
+// keyboard focus, before the page sees it. The key is named by its Windows
+// virtual-key code, taken from the key as it reads without Shift ("=" for
+// the "=/+" key, 0x54 for "t" and "T"); Ctrl, Shift and Alt as they are at
+// the press. Keys without such a code never reach the handler.
+struct KeyPress {
+  std::uint32_t virtual_key = 0;
+  bool ctrl = false;
+  bool shift = false;
+  bool alt = false;
+
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
+
+// Answers true when the key is the browser's: the page then never gets it.
+// Runs on the main thread and must not block.
+using KeyHandler = std::function<bool(const KeyPress&)>;
+
 // The engine events of one child webview. Every hook runs on the main thread;
 // an absent hook means the default (allow, ignore).
 struct WebviewHooks {
@@ -174,6 +192,10 @@ class Webview {
   // the callback comes later on the main thread.
   virtual void evaluate_script_with_result(const std::string& source, ScriptWorld world,
                                            ScriptResultCallback on_result) = 0;
+
+  // Child webviews only: the handler of the keys pressed while this webview
+  // has the focus; a later handler replaces an earlier one.
+  virtual Result<void> set_key_handler(KeyHandler handler) = 0;
 
   virtual bool is_devtools_open() const = 0;
   virtual Result<void> open_devtools() = 0;

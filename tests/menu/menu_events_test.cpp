@@ -6,6 +6,7 @@
 
 #include "browser/database/bookmark_store.h"
 #include "browser/database/history_store.h"
+#include "browser/tabs/tab_records.h"
 #include "commands/history_commands.h"
 #include "dispatch/dispatcher.h"
 #include "capabilities/capability_table.h"
@@ -143,6 +144,21 @@ TEST_F(MenuTest, NothingHappensWhileNoBrowserWindowIsFocused) {
   }
   EXPECT_EQ(positions_.position_for("main"), "left");
   EXPECT_EQ(checked_positions(), std::vector<std::string>{"tab-position-left"});
+}
+
+TEST_F(MenuTest, ZoomItemsZoomTheFocusedWindowsActiveTab) {
+  shell::WebviewSettings page;
+  page.label = "page-tab-1";
+  page.url = "https://a.test/";
+  ASSERT_TRUE(shell_.window("main")->create_child_webview(page).ok());
+  (*state_.tabs->lock())->push_back(browser::new_window_tab("tab-1", "https://a.test/", true, false, "main"));
+  EXPECT_EQ(choose("zoom-in"), std::vector<EmittedEvent>{});
+  EXPECT_DOUBLE_EQ(shell_.webview("page-tab-1")->zoom(), 1.1);
+  choose("zoom-out");
+  choose("zoom-out");
+  EXPECT_DOUBLE_EQ((*state_.tabs->lock())->front().zoom, 0.9);
+  choose("zoom-reset");
+  EXPECT_DOUBLE_EQ(shell_.webview("page-tab-1")->zoom(), 1.0);
 }
 
 TEST_F(MenuTest, EventsGoToWhicheverBrowserWindowHasTheFocus) {

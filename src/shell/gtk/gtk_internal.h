@@ -117,6 +117,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   Result<void> evaluate_script(const std::string& source, ScriptWorld world) override;
   void evaluate_script_with_result(const std::string& source, ScriptWorld world,
                                    ScriptResultCallback on_result) override;
+  Result<void> set_key_handler(KeyHandler handler) override;
   bool is_devtools_open() const override;
   Result<void> open_devtools() override;
   Result<void> close_devtools() override;
@@ -132,6 +133,10 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   void on_download_started(WebKitDownload* download);
   // Asks the download hook; false (refuse) when there is none.
   bool download_hook(DownloadEvent& event);
+  // Main thread: a key press while this webview has the focus; true: the
+  // key handler took it.
+  bool on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                      GdkModifierType state);
 
  private:
   // Runs `work` on the main thread while the engine's webview exists.
@@ -146,6 +151,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   WebviewHooks hooks_;
 
   // Main thread only.
+  KeyHandler key_handler_;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
@@ -172,6 +178,10 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void on_destroyed();
   void on_size_changed();
   void remove_child(const GtkWebviewImpl* view);
+  // Main thread: a key press anywhere in the window, before the application's
+  // accelerators; true when the focused child webview's key handler took it.
+  bool on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                      GdkModifierType state);
 
   const std::string& label() const override { return label_; }
   std::string title() const override;

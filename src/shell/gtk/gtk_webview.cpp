@@ -10,6 +10,7 @@
 #include <random>
 
 #include "shell/gtk/gtk_internal.h"
+#include "shell/gtk/virtual_keys.h"
 
 namespace zelo::shell::gtk {
 namespace {
@@ -309,6 +310,7 @@ void GtkWebviewImpl::detach() {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
+  key_handler_ = nullptr;
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
 }
@@ -459,6 +461,42 @@ void GtkWebviewImpl::evaluate_script_with_result(const std::string& source, Scri
                                         nullptr, on_script_finished,
                                         new ScriptRun{std::move(on_result)});
   });
+}
+
+Result<void> GtkWebviewImpl::set_key_handler(KeyHandler handler) {
+  return with_view([this, &handler](WebKitWebView*) -> Result<void> {
+    if (ui_) return Error("The UI webview takes no key handler");
+    key_handler_ = std::move(handler);
+    return {};
+  });
+}
+
+bool GtkWebviewImpl::on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                    GdkModifierType state) {
+  if (!key_handler_) return false;
+  // The key as it reads without Shift. Without Shift that is the key value
+  // itself (which also honours Num Lock); with Shift the layout is asked.
+  guint unshifted = keyval;
+  if ((state & GDK_SHIFT_MASK) != 0) {
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    const guint layout = event != nullptr ? gdk_key_event_get_layout(event) : 0;
+    if (!gdk_display_translate_key(gtk_widget_get_display(GTK_WIDGET(view_)), keycode,
+                                   static_cast<GdkModifierType>(state & ~GDK_SHIFT_MASK), layout,
+                                   &unshifted, nullptr, nullptr, nullptr)) {
+      return false;
+    }
+  }
+  const std::optional<std::uint32_t> virtual_key = virtual_key_for_keyval(unshifted);
+  if (!virtual_key) return false;
+  const KeyPress key{*virtual_key, (state & GDK_CONTROL_MASK) != 0, (state & GDK_SHIFT_MASK) != 0,
+                     (state & GDK_ALT_MASK) != 0};
+  // A copy: the handler may replace itself.
+  KeyHandler handler = key_handler_;
+  const bool handled = handler(key);
+  g_debug("key 0x%02x%s%s%s in %s: %s", *virtual_key, key.ctrl ? " ctrl" : "",
+          key.shift ? " shift" : "", key.alt ? " alt" : "", label_.c_str(),
+          handled ? "taken as a shortcut" : "left to the page");
+  return handled;
 }
 
 bool GtkWebviewImpl::is_devtools_open() const {

@@ -79,6 +79,20 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   gtk_window_set_child(window_, GTK_WIDGET(overlay_));
 
+  // Keys pressed in a website tab go to its key handler before the
+  // application's accelerators see them (a controller added to the window
+  // after it was made runs ahead of the accelerators').
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                  GdkModifierType state, gpointer data) -> gboolean {
+                     return static_cast<GtkWindowImpl*>(data)->on_key_pressed(controller, keyval,
+                                                                             keycode, state);
+                   }),
+                   this);
+  gtk_widget_add_controller(GTK_WIDGET(window_), keys);
+
   GtkEventController* input = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
   g_signal_connect(input, "event", G_CALLBACK(on_input_event), &shell);
@@ -97,6 +111,22 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
     gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
   }
   return {};
+}
+
+bool GtkWindowImpl::on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
+                                   GdkModifierType state) {
+  if (window_ == nullptr) return false;
+  GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(window_));
+  while (focus != nullptr && !WEBKIT_IS_WEB_VIEW(focus)) focus = gtk_widget_get_parent(focus);
+  if (focus == nullptr) return false;
+  std::shared_ptr<GtkWebviewImpl> focused;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& child : children_) {
+      if (GTK_WIDGET(child->view()) == focus) focused = child;
+    }
+  }
+  return focused && focused->on_key_pressed(controller, keyval, keycode, state);
 }
 
 void GtkWindowImpl::on_active_changed() {

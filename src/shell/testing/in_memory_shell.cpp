@@ -154,6 +154,21 @@ void InMemoryWebview::evaluate_script_with_result(const std::string& source, Scr
   });
 }
 
+Result<void> InMemoryWebview::set_key_handler(KeyHandler handler) {
+  return shell_.on_main([&]() -> Result<void> {
+    if (closed_) return Error("Website view is closed");
+    key_handler_ = std::move(handler);
+    return {};
+  });
+}
+
+bool InMemoryWebview::deliver_key(const KeyPress& key) {
+  assert(shell_.is_main_thread());
+  if (closed_ || !key_handler_) return true;
+  KeyHandler handler = key_handler_;
+  return !handler(key);
+}
+
 bool InMemoryWebview::is_devtools_open() const {
   return shell_.on_main([&] { return devtools_open_; });
 }

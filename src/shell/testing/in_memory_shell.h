@@ -61,6 +61,7 @@ class InMemoryWebview final : public Webview {
   Result<void> evaluate_script(const std::string& source, ScriptWorld world) override;
   void evaluate_script_with_result(const std::string& source, ScriptWorld world,
                                    ScriptResultCallback on_result) override;
+  Result<void> set_key_handler(KeyHandler handler) override;
   bool is_devtools_open() const override;
   Result<void> open_devtools() override;
   Result<void> close_devtools() override;
@@ -99,6 +100,9 @@ class InMemoryWebview final : public Webview {
   void deliver_new_window(const std::string& url);
   // Runs the download hook; for a request the hook's answer and destination.
   bool deliver_download(DownloadEvent& event);
+  // A key pressed while this webview has the focus: true when the page gets
+  // it (no key handler, or the handler left it to the page).
+  bool deliver_key(const KeyPress& key);
 
  private:
   friend class InMemoryShell;
@@ -118,6 +122,7 @@ class InMemoryWebview final : public Webview {
   bool closed_ = false;
   std::vector<DocumentStartScript> scripts_;
   WebviewHooks hooks_;
+  KeyHandler key_handler_;
   std::vector<EvaluatedScript> evaluated_;
   std::vector<std::string> engine_calls_;
   std::deque<ScriptResultCallback> pending_results_;

@@ -1,5 +1,6 @@
 #include "browser/tabs/webviews/tab_webview.h"
 
+#include "browser/shortcuts/browser_shortcuts.h"
 #include "browser/tabs/hooks/tab_hooks.h"
 #include "browser/tabs/labels.h"
 #include "browser/tabs/webviews/open_tab.h"
@@ -47,7 +48,8 @@ Result<void> create_tab_webview(shell::Application& app, const BrowserState& sta
   settings.hooks = tab_webview_hooks(app, state, tab_id);
   auto made = window->create_child_webview(std::move(settings));
   if (!made) return made.error();
-  return {};
+  // Last: the browser's shortcut keys, taken from the page for this window.
+  return install_browser_shortcuts(app, state, tab_webview_label(tab_id), window_label);
 }
 
 void close_tab_webview(shell::Application& app, const std::string& tab_id) {

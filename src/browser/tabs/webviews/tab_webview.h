@@ -26,9 +26,11 @@ inline constexpr std::string_view kBrowserWindowUnavailable = "Browser window is
 // `url` (absolute; "about:blank" for a blank tab) at `bounds`, whose width
 // and height are raised to 1 when below 1 or not a number. A private tab's
 // webview keeps nothing in the browser profile. `focus`: the webview takes
-// the keyboard focus. Fails with "Browser window is unavailable", "Filter
-// settings are unavailable" or the shell's refusal (a label in use); nothing
-// is left behind then.
+// the keyboard focus. Last, the webview gets the browser's shortcut keys
+// for its window (browser_shortcuts.h). Fails with "Browser window is
+// unavailable", "Filter settings are unavailable" or the shell's refusal (a
+// label in use), and nothing is left behind then; or, when the webview went
+// away at once, with "Website view is unavailable".
 Result<void> create_tab_webview(shell::Application& app, const BrowserState& state,
                                 const std::string& tab_id, std::string url,
                                 const records::ViewBounds& bounds, bool is_private,
