@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "browser/database/startup.h"
 #include "browser/tabs/labels.h"
+#include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
+#include "browser/tabs/webviews/tab_webview.h"
 #include "commands/filtering/settings_store.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
@@ -18,6 +21,7 @@ namespace zelo::setup {
 namespace {
 
 constexpr std::string_view kFilterSettingsFileName = "filtering.json";
+constexpr std::string_view kBlankAddress = "about:blank";
 
 [[noreturn]] void poisoned(const char* member) {
   std::fprintf(stderr, "%s lock poisoned\n", member);
@@ -31,6 +35,45 @@ void store(const Member& member, Value value, const char* name) {
   auto held = member->lock();
   if (!held) poisoned(name);
   **held = std::move(value);
+}
+
+// Creates the webview of one tab of "main" and gives it the tab's zoom.
+Result<void> open_tab(shell::Application& app, const browser::BrowserState& state,
+                      const std::string& id, std::string address, const records::ViewBounds& bounds,
+                      double zoom) {
+  auto created = browser::create_tab_webview(app, state, id, std::move(address), bounds,
+                                             /*is_private=*/false,
+                                             std::string(browser::kMainWindowLabel), /*focus=*/true);
+  if (!created) return created;
+  if (auto webview = browser::tab_webview(app, id)) return (*webview)->set_zoom(zoom);
+  return {};
+}
+
+// Reopens the saved tabs (or one blank tab) as the new tab list of "main".
+Result<std::vector<records::BrowserTab>> restore_tabs(shell::Application& app,
+                                                      const browser::BrowserState& state,
+                                                      const records::PersistedSession& session,
+                                                      const records::ViewBounds& bounds) {
+  session::RestoredTabs restored = session::restore_open_tabs(session);
+  std::vector<records::BrowserTab> tabs;
+  for (session::RestoredTab& saved : restored.tabs) {
+    if (auto opened = open_tab(app, state, saved.tab.id, saved.address, bounds, saved.tab.zoom); !opened) {
+      return std::move(opened).error();
+    }
+    records::BrowserTab tab = browser::new_tab_record(saved.tab.id, saved.tab.url, saved.active);
+    tab.title = std::move(saved.tab.title);
+    tab.zoom = saved.tab.zoom;
+    tabs.push_back(std::move(tab));
+  }
+  if (restored.highest_tab_number) browser::raise_next_id(state, *restored.highest_tab_number);
+  if (tabs.empty()) {
+    const std::string id = "tab-" + std::to_string(browser::take_next_id(state));
+    if (auto opened = open_tab(app, state, id, std::string(kBlankAddress), bounds, 1.0); !opened) {
+      return std::move(opened).error();
+    }
+    tabs.push_back(browser::new_tab_record(id, "", true));
+  }
+  return tabs;
 }
 
 }  // namespace
@@ -63,7 +106,14 @@ Result<void> setup_application(shell::Application& app, const browser::BrowserSt
   if (!bounds) return Error(std::string(browser::kBrowserBoundsUnavailable));
 
   if (auto installed = menu::install_menu_bar(app); !installed) return installed;
-  return menu::rebuild_bookmark_history_menus(app, state);
+  if (auto filled = menu::rebuild_bookmark_history_menus(app, state); !filled) return filled;
+
+  auto tabs = restore_tabs(app, state, session, *bounds);
+  if (!tabs) return std::move(tabs).error();
+  store(state.tabs, std::move(tabs).value(), "browser state");
+
+  if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out;
+  return session::save_session(state);
 }
 
 }  // namespace zelo::setup

@@ -20,11 +20,12 @@ using LaunchOutcome = Result<std::optional<records::LaunchRequest>>;
 // over once) and caches the newest 10,000 visits; loads `filtering.json`,
 // writing it with the defaults when there is none; reads `session.json`
 // and keeps its first 20 usable recently closed tabs; installs the menu bar
-// and fills its Bookmarks and History menus. The first failure is the
-// error; what was done before it stays done. A poisoned lock ends the
-// program with "<member> lock poisoned" and exit code 101.
-// Reopening the saved tabs is not part of it yet: the session file is
-// neither restored into tabs nor written back.
+// and fills its Bookmarks and History menus; reopens the saved tabs in the
+// window "main" (or one blank tab), the saved active one or else the first
+// one active, raising the id counter past their numbers; lays the window
+// out and writes the session back. The first failure is the error; what
+// was done before it stays done. A poisoned lock ends the program with
+// "<member> lock poisoned" and exit code 101.
 Result<void> setup_application(shell::Application& app, const browser::BrowserState& state,
                                LaunchOutcome launch);
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "browser/database/history_store.h"
+#include "browser/tabs/tab_records.h"
+#include "records/session_json.h"
 #include "menu/menu_bar.h"
 #include "setup/setup.h"
 #include "shell/testing/in_memory_shell.h"
@@ -59,6 +61,18 @@ class SetupTest : public testing::Test {
     return done;
   }
 
+  std::vector<records::BrowserTab> tabs() { return **state_.tabs->lock(); }
+  std::vector<std::string> tab_ids() {
+    std::vector<std::string> ids;
+    for (const auto& tab : tabs()) ids.push_back(tab.id + (tab.active ? "*" : ""));
+    return ids;
+  }
+  records::PersistedSession written_session() {
+    auto read = records::read_persisted_session(read_file(data() / "session.json"));
+    EXPECT_TRUE(read.ok()) << read.message();
+    return read.ok() ? read.value() : records::PersistedSession{};
+  }
+
   testing_support::TempDir dir_{"zelo-setup"};
   shell::testing::InMemoryShell shell_;
   browser::BrowserState state_ = browser::BrowserState::create();
@@ -79,11 +93,72 @@ TEST_F(SetupTest, AFirstStartMakesTheFilesAndTheMenuBar) {
   EXPECT_TRUE((*state_.filter_settings->lock())->has_value());
 }
 
+TEST_F(SetupTest, AFirstStartOpensOneBlankTabAndWritesTheSession) {
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(tab_ids(), std::vector<std::string>{"tab-1*"});
+  EXPECT_EQ(tabs()[0].window_label, "main");
+  EXPECT_EQ(tabs()[0].title, "New Tab");
+  ASSERT_TRUE(shell_.webview_record("page-tab-1"));
+  EXPECT_EQ(shell_.webview_record("page-tab-1")->url(), "about:blank");
+  EXPECT_EQ(read_file(data() / "session.json"),
+            "{\n  \"version\": 1,\n  \"tabs\": [\n    {\n      \"id\": \"tab-1\",\n      \"url\": \"\",\n"
+            "      \"title\": \"New Tab\",\n      \"zoom\": 1.0\n    }\n  ],\n  \"activeTabId\": \"tab-1\",\n"
+            "  \"recentlyClosed\": []\n}");
+}
+
+TEST_F(SetupTest, SavedTabsComeBackWithTitleZoomAndActiveTab) {
+  write(data() / "session.json",
+        session_json({saved_tab("tab-3", "https://a.test/", "A", 1.5), saved_tab("tab-12", "http://b.test/x", "B", 0.8)},
+                     "tab-12"));
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(tab_ids(), (std::vector<std::string>{"tab-3", "tab-12*"}));
+  EXPECT_EQ(tabs()[0].title, "A");
+  EXPECT_EQ(tabs()[0].url, "https://a.test/");
+  EXPECT_EQ(tabs()[1].zoom, 0.8);
+  EXPECT_EQ(shell_.webview_record("page-tab-3")->zoom(), 1.5);
+  EXPECT_EQ(shell_.webview_record("page-tab-12")->url(), "http://b.test/x");
+  // The next tab is numbered after the highest saved one.
+  EXPECT_EQ(browser::take_next_id(state_), 13u);
+}
+
+
+TEST_F(SetupTest, RejectedRepeatedAndUnusableSavedTabsLeaveTheFile) {
+  write(data() / "session.json",
+        session_json({saved_tab("tab-2", "https://a.test/"), saved_tab("tab-2", "https://dup.test/"),
+                      saved_tab("page-7", "https://c.test/"), saved_tab("tab-5", "javascript:alert(1)"),
+                      saved_tab("tab-9007199254740993", "")},
+                     "tab-5"));
+  ASSERT_TRUE(run().ok());
+  // The active tab named is gone: the first restored tab is active.
+  EXPECT_EQ(tab_ids(), (std::vector<std::string>{"tab-2*", "tab-9007199254740993"}));
+  EXPECT_EQ(shell_.webview_record("page-tab-2")->url(), "https://a.test/");
+  // A number above 2^53 leaves the counter alone.
+  EXPECT_EQ(browser::take_next_id(state_), 3u);
+  const records::PersistedSession written = written_session();
+  ASSERT_EQ(written.tabs.size(), 2u);
+  EXPECT_EQ(written.tabs[0].url, "https://a.test/");
+  EXPECT_EQ(written.active_tab_id, "tab-2");
+}
+
+
+TEST_F(SetupTest, TenThousandSavedTabsAllComeBack) {
+  std::vector<std::string> saved;
+  for (int i = 1; i <= 10000; ++i) saved.push_back(saved_tab("tab-" + std::to_string(i), ""));
+  write(data() / "session.json", session_json(saved, "tab-10000"));
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(tabs().size(), 10000u);
+  EXPECT_TRUE(tabs().back().active);
+  EXPECT_EQ(written_session().tabs.size(), 10000u);
+}
+
+
 TEST_F(SetupTest, TheHistoryCacheAndMenuComeFromTheStoredVisits) {
   ASSERT_TRUE(run().ok());
   ASSERT_TRUE(database::with_database(*state_.database, [](database::Connection& connection) {
     return database::insert_history_visit(connection, "https://a.test/", "A", 1);
   }).ok());
+  // The next start, in a window without the tabs of this one.
+  ASSERT_TRUE(shell_.webview("page-tab-1")->close().ok());
   browser::BrowserState restarted = browser::BrowserState::create();
   ASSERT_TRUE(setup_application(shell_, restarted, std::optional<records::LaunchRequest>()).ok());
   ASSERT_EQ((*restarted.history->lock())->size(), 1u);
@@ -100,6 +175,7 @@ TEST_F(SetupTest, AtMostTwentyRecentlyClosedTabsAreKept) {
   ASSERT_EQ(kept.size(), 20u);
   EXPECT_EQ(kept.front().id, "tab-101");
   EXPECT_EQ(kept.back().id, "tab-120");
+  EXPECT_EQ(written_session().recently_closed.size(), 20u);
 }
 
 TEST_F(SetupTest, ATruncatedSessionIsMovedAsideAndTheStartGoesOn) {
@@ -107,6 +183,8 @@ TEST_F(SetupTest, ATruncatedSessionIsMovedAsideAndTheStartGoesOn) {
   write(data() / "session.json", truncated);
   ASSERT_TRUE(run().ok());
   EXPECT_EQ(read_file(data() / "session.json.unreadable"), truncated);
+  EXPECT_EQ(tab_ids(), std::vector<std::string>{"tab-1*"});
+  EXPECT_EQ(written_session().tabs.size(), 1u);
 }
 
 TEST_F(SetupTest, ASessionOfAnotherVersionIsKeptAside) {
@@ -159,6 +237,7 @@ TEST_F(SetupTest, AGarbageDatabaseStopsTheStartAndStaysAsItWas) {
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.message(), "file is not a database");
   EXPECT_EQ(read_file(data() / "browser.sqlite"), std::string(4096, 'x'));
+  EXPECT_TRUE(tabs().empty());
 }
 
 }  // namespace
