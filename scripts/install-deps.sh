@@ -16,8 +16,9 @@ packages=(
   nodejs npm chromium webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus
   xvfb xauth dbus
-  # the end-to-end test: window dumps of the virtual display, and its driver
-  x11-apps python3
+  # the end-to-end tests: window dumps of the virtual display, their driver,
+  # real key events
+  x11-apps python3 xdotool
 )
 
 missing=()

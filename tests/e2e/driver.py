@@ -20,40 +20,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import screen  # noqa: E402
-
-STARTUP_LIMIT = 120.0
-STEP_LIMIT = 60.0
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_for(what, condition, limit=STEP_LIMIT):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.25)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def stop(process):
-    """Ends a process we started, by its id, within a time bound."""
-    if process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=10)
-
+from e2e_support import STARTUP_LIMIT, STEP_LIMIT, Failure, browser_environment, stop, wait_for  # noqa: E402
 
 def window_geometry(title):
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
@@ -73,10 +43,7 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-e2e-"))
     home = work / "home"
     home.mkdir()
-    env = dict(os.environ)
-    env.update(HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-               XDG_CONFIG_HOME=str(home / "config"), G_MESSAGES_DEBUG="zelo-shell")
-    env.pop("ZELO_DATABASE_PATH", None)
+    env = browser_environment(home)
     log_path = work / "first.log"
 
     def log():
