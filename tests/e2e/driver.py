@@ -23,9 +23,16 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import screen  # noqa: E402
-from program import STEP_LIMIT, Failure, stop, wait_for, window_geometry  # noqa: E402
+from e2e_support import STARTUP_LIMIT, STEP_LIMIT, Failure, browser_environment, stop, wait_for  # noqa: E402
 
-STARTUP_LIMIT = 120.0
+def window_geometry(title):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          timeout=20).stdout
+    match = re.search(r'"' + re.escape(title) + r'": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+    if not match:
+        return None
+    width, height, x, y = (int(group) for group in match.groups())
+    return x, y, width, height
 
 
 def main():
@@ -36,10 +43,7 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-e2e-"))
     home = work / "home"
     home.mkdir()
-    env = dict(os.environ)
-    env.update(HOME=str(home), XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-               XDG_CONFIG_HOME=str(home / "config"), G_MESSAGES_DEBUG="zelo-shell")
-    env.pop("ZELO_DATABASE_PATH", None)
+    env = browser_environment(home)
     log_path = work / "first.log"
 
     def log():
@@ -61,7 +65,10 @@ def main():
         shot = work / "screen.xwd"
 
         def colours():
-            _, _, rows = screen.capture(shot, work / "screen.png")
+            with open(shot, "wb") as out:
+                subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True, timeout=30)
+            width, height, rows = screen.read_xwd(shot)
+            screen.write_png(work / "screen.png", width, height, rows)
             return screen.colour_count(rows, geometry)
 
         count = wait_for("a window that is not blank", lambda: (lambda n: n if n > 8 else 0)(colours()))

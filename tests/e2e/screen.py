@@ -2,7 +2,6 @@
 colours it shows, and a PNG copy for people to look at."""
 
 import struct
-import subprocess
 import zlib
 
 
@@ -59,21 +58,6 @@ def write_png(path, width, height, rows):
         handle.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         handle.write(chunk(b"IDAT", zlib.compress(raw, 6)))
         handle.write(chunk(b"IEND", b""))
-
-
-def pixel(rows, x, y):
-    """The (red, green, blue) colour at (x, y)."""
-    return tuple(rows[y][x * 3:x * 3 + 3])
-
-
-def capture(xwd_path, png_path=None):
-    """Dumps the whole virtual screen; returns (width, height, rows) and writes a PNG copy if asked."""
-    with open(xwd_path, "wb") as out:
-        subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True, timeout=30)
-    width, height, rows = read_xwd(xwd_path)
-    if png_path:
-        write_png(png_path, width, height, rows)
-    return width, height, rows
 
 
 if __name__ == "__main__":
