@@ -7,6 +7,7 @@
 #include "browser/tabs/browser_state.h"
 #include "setup/setup.h"
 #include "shell/testing/in_memory_shell.h"
+#include "test_files.h"
 
 namespace zelo::app {
 namespace {
@@ -123,15 +124,26 @@ TEST_F(SecondStartTest, BareOrMalformedStartsSendNothing) {
   EXPECT_TRUE(shell_.window("browser-window-2")->is_focused());
 }
 
-TEST(SetupHook, KeepsTheFirstStartsRequestAndDropsAMalformedOne) {
+// What set-up keeps of the first start's launch request, from a start with
+// the window "main" and a data folder of its own.
+std::optional<records::LaunchRequest> kept_launch_request(setup::LaunchOutcome launch) {
+  testing_support::TempDir data("zelo-setup-hook");
   shell::testing::InMemoryShell shell;
+  shell.set_app_data_directory(data.path());
+  EXPECT_TRUE(shell.create_window({.label = "main", .title = "Zelo"}).ok());
+  shell.pump();
   browser::BrowserState state = browser::BrowserState::create();
-  ASSERT_TRUE(setup::setup_application(shell, state, Error("Unknown option: -p")).ok());
-  EXPECT_FALSE((*state.launch_request->lock())->has_value());
+  EXPECT_TRUE(setup::setup_application(shell, state, std::move(launch)).ok());
+  shell.settle();
+  return **state.launch_request->lock();
+}
+
+TEST(SetupHook, KeepsTheFirstStartsRequestAndDropsAMalformedOne) {
+  unsetenv("ZELO_DATABASE_PATH");
+  EXPECT_FALSE(kept_launch_request(Error("Unknown option: -p")).has_value());
 
   records::LaunchRequest request{"https://shop.test/", true};
-  ASSERT_TRUE(setup::setup_application(shell, state, std::optional(request)).ok());
-  EXPECT_EQ(**state.launch_request->lock(), request);
+  EXPECT_EQ(kept_launch_request(std::optional(request)), request);
 }
 
 }  // namespace
