@@ -195,6 +195,8 @@ def main():
 
         # A private tab: its icon is neither downloaded nor stored.
         page_p = site.url("/page-p.html")
+        # Counted before the start: the UI may ask for the icon as soon as the page loads.
+        asked = browser.log().count("command get_tab_favicon of main answered")
         second = subprocess.run([zelo, "--private", page_p], env=env, capture_output=True,
                                 timeout=STEP_LIMIT)
         if second.returncode != 0:
@@ -208,7 +210,6 @@ def main():
         if wait_for("the private page", private_page_or_no_navigation) == "no navigation":
             print("note: this build cannot navigate a tab yet; the private tab's icon is not checked")
         else:
-            asked = browser.log().count("command get_tab_favicon of main answered")
             wait_for("the UI asking for the private tab's icon", lambda: browser.log().count(
                 "command get_tab_favicon of main answered") > asked)
             time.sleep(2.0)
