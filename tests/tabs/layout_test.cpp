@@ -111,7 +111,7 @@ TEST_P(LayoutTable, PlacesEveryTabAndAgreesWithTheOnScreenTest) {
   const LayoutCase& c = GetParam();
   TabsBrowser browser;
   std::vector<std::string> ids;
-  for (const TabSpec& spec : c.tabs) ids.push_back(browser.add_tab(spec.url, spec.active));
+  for (const TabSpec& tab : c.tabs) ids.push_back(browser.add_tab(tab.url, tab.active));
   if (c.split) (**browser.state.tab_splits->lock())["main"] = *c.split;
   if (c.settings_open) (*browser.state.settings_open_windows->lock())->insert("main");
   if (c.bounds) (**browser.state.view_bounds->lock())["main"] = *c.bounds;
