@@ -10,6 +10,7 @@ namespace {
 
 using dispatch::CommandContext;
 using dispatch::CommandReply;
+using dispatch::null_reply;
 using json::CommandArguments;
 
 CommandReply history_reply(Result<std::vector<records::HistoryEntry>> entries) {
@@ -20,11 +21,6 @@ CommandReply history_reply(Result<std::vector<records::HistoryEntry>> entries) {
 CommandReply bookmarks_reply(Result<std::vector<records::BookmarkNode>> nodes) {
   if (!nodes) return std::move(nodes).error();
   return records::serialize_bookmark_nodes(*nodes);
-}
-
-CommandReply null_reply(Result<void> done) {
-  if (!done) return std::move(done).error();
-  return std::string(dispatch::kNullReply);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "browser/tabs/browser_state.h"
 #include "json/arguments.h"
@@ -91,6 +92,12 @@ class CommandTable {
 
 // The JSON null reply of bodies without a result.
 inline constexpr std::string_view kNullReply = "null";
+
+// The reply of a body without a result: its error, or JSON null.
+inline CommandReply null_reply(Result<void> done) {
+  if (!done) return std::move(done).error();
+  return std::string(kNullReply);
+}
 
 // The table with every body built so far.
 CommandTable build_command_table();

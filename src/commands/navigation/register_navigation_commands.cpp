@@ -7,12 +7,9 @@ namespace zelo::commands {
 namespace {
 using dispatch::CommandContext;
 using dispatch::CommandReply;
+using dispatch::null_reply;
 using json::CommandArguments;
 
-CommandReply null_reply(Result<void> done) {
-  if (!done) return done.error();
-  return std::string(dispatch::kNullReply);
-}
 
 template <auto Body>
 dispatch::CommandArm tab_arm() {

@@ -15,12 +15,9 @@ namespace {
 
 using dispatch::CommandContext;
 using dispatch::CommandReply;
+using dispatch::null_reply;
 using json::CommandArguments;
 
-CommandReply null_reply(Result<void> done) {
-  if (!done) return done.error();
-  return std::string(dispatch::kNullReply);
-}
 
 CommandReply snapshot_reply(Result<records::TabsSnapshot> snapshot) {
   if (!snapshot) return snapshot.error();
