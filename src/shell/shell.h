@@ -93,15 +93,18 @@ using ScriptResultCallback = std::function<void(Result<std::string>)>;
 enum class LoadPhase { kStarted, kFinished };
 
 // A download as the engine reports it. `id` identifies the engine's download
-// object: the request and the end of one download carry the same id.
+// object: the request, the progress reports and the end of one download carry
+// the same id. A download reports its progress whenever data arrived and ends
+// exactly once, unless its request was refused.
 struct DownloadEvent {
-  enum class Kind { kRequested, kFinished };
+  enum class Kind { kRequested, kProgress, kFinished };
   Kind kind = Kind::kRequested;
   std::uint64_t id = 0;
   std::string url{};          // the URL as requested (stays the same after redirects)
   std::string destination{};  // kRequested: set by the hook to the full file path;
-                            // kFinished: the path the engine wrote, or "" if unknown
-  bool success = false;     // kFinished only
+                              // kFinished: the path the engine wrote, or "" if unknown
+  std::uint64_t received_bytes = 0;  // kProgress: the bytes received so far
+  bool success = false;              // kFinished only
 };
 
 class Webview;
@@ -222,6 +225,16 @@ struct WindowSettings {
   bool focus = true;
 };
 
+// A popup of the application's own content that hangs at a place of its
+// owner window's client area, above that window's webviews, and never takes
+// the keyboard focus (the owner keeps it). It closes with its owner.
+struct PopupSettings {
+  std::string label{};  // of the popup's webview
+  std::string page{};   // of the application's own content, with its query
+  std::string title{};
+  LogicalRect bounds;   // in the owner's client area; width and height at least 1
+};
+
 // An item of a native pop-up menu.
 struct PopupMenuItem {
   std::string id{};  // "" for a separator
@@ -252,6 +265,13 @@ class Window {
   // Adds a child webview above the UI at `settings.bounds`. Fails when the
   // label is taken or the engine refuses; nothing remains then.
   virtual Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) = 0;
+
+  // Shows the popup labelled `settings.label` at `settings.bounds`: made when
+  // there is none (loading `settings.page`), otherwise moved and resized with
+  // its page kept. Fails when the label belongs to another webview or the
+  // bounds are not finite. The popup's webview is found by label like any
+  // other and closed with `Webview::close`.
+  virtual Result<std::shared_ptr<Webview>> show_popup(PopupSettings settings) = 0;
 
   // Shows a pop-up menu at a logical position of the client area; the answer
   // is the chosen item's id, or nothing when the menu was dismissed.
@@ -373,6 +393,8 @@ class Application {
   virtual void run_on_main(std::function<void()> work) = 0;
   // Queues `work` to run later on the main loop; never waits.
   virtual void post_to_main(std::function<void()> work) = 0;
+  // Queues `work` to run on the main loop once `delay` has passed; never waits.
+  virtual void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
   // Where command tasks, blocking waits and other background work run.
   virtual TaskRuntime& tasks() = 0;
 
@@ -382,6 +404,16 @@ class Application {
   // ---- paths
   // The per-user folder of the application's data files (not created here).
   virtual Result<std::filesystem::path> app_data_directory() const = 0;
+  // The user's download folder as the desktop names it (not created here).
+  virtual Result<std::filesystem::path> download_directory() const = 0;
+
+  // ---- the desktop
+  // Shows the file in the desktop's file manager with the file selected, or
+  // else opens its folder with the desktop's default handler. The path is
+  // handed over as data, never as part of a command line. `done` gets the
+  // outcome on the main thread once the desktop accepted or refused.
+  virtual void reveal_file(const std::filesystem::path& path,
+                           std::function<void(Result<void>)> done) = 0;
 };
 
 }  // namespace zelo::shell

@@ -96,6 +96,9 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   void detach();
   // Main thread: delivers an event to the page.
   void deliver_event(const std::string& event, const std::string& payload_json);
+  // Main thread: this webview is the content of a popup (set before its first load).
+  void set_popover(GtkPopover* popover) { popover_ = popover; }
+  GtkPopover* popover() const { return popover_; }
 
   const std::string& label() const override { return label_; }
   std::string window_label() const override { return window_label_; }
@@ -155,6 +158,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
+  GtkPopover* popover_ = nullptr;
 
   mutable std::mutex mutex_;
   std::string committed_url_;
@@ -177,6 +181,7 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void on_active_changed();
   void on_destroyed();
   void on_size_changed();
+  // Forgets a child webview or popup that closed.
   void remove_child(const GtkWebviewImpl* view);
   // Main thread: a key press anywhere in the window, before the application's
   // accelerators; true when the focused child webview's key handler took it.
@@ -192,6 +197,7 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   std::shared_ptr<Webview> ui_webview() const override { return ui_; }
   std::vector<std::shared_ptr<Webview>> child_webviews() const override;
   Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) override;
+  Result<std::shared_ptr<Webview>> show_popup(PopupSettings settings) override;
   void popup_menu(std::vector<PopupMenuItem> items, double x, double y,
                   std::function<void(std::optional<std::string>)> on_choice) override;
 
@@ -207,6 +213,7 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   mutable std::mutex mutex_;
   std::string title_;
   std::vector<std::shared_ptr<GtkWebviewImpl>> children_;
+  std::vector<std::shared_ptr<GtkWebviewImpl>> popups_;
   std::atomic<bool> active_{false};
   std::atomic<bool> destroyed_{false};
 };

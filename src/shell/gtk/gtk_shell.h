@@ -77,10 +77,14 @@ class GtkShell final : public Application {
   bool is_main_thread() const override;
   void run_on_main(std::function<void()> work) override;
   void post_to_main(std::function<void()> work) override;
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   TaskRuntime& tasks() override;
 
   UserInput last_user_input() const override;
   Result<std::filesystem::path> app_data_directory() const override;
+  Result<std::filesystem::path> download_directory() const override;
+  void reveal_file(const std::filesystem::path& path,
+                   std::function<void(Result<void>)> done) override;
 
   struct State;
 

@@ -576,7 +576,9 @@ Result<void> GtkWebviewImpl::close() {
       if (auto window = shell->find_window(self->window_label_)) window->remove_child(self.get());
     }
     self->detach();
-    if (self->view_ != nullptr && gtk_widget_get_parent(GTK_WIDGET(self->view_)) != nullptr) {
+    if (GtkPopover* popover = std::exchange(self->popover_, nullptr)) {
+      gtk_widget_unparent(GTK_WIDGET(popover));
+    } else if (self->view_ != nullptr && gtk_widget_get_parent(GTK_WIDGET(self->view_)) != nullptr) {
       gtk_overlay_remove_overlay(self->overlay_, GTK_WIDGET(self->view_));
     }
     return {};
@@ -674,9 +676,9 @@ gboolean GtkWebviewImpl::on_decide_policy(WebKitPolicyDecision* decision,
     if (!ui_ && hooks_.new_window) hooks_.new_window(url);
     return TRUE;
   }
-  if (ui_) {
-    // The trusted UI never leaves the application's own content: links,
-    // dropped files and dropped links are refused here.
+  if (ui_ || popover_ != nullptr) {
+    // The trusted UI and popups never leave the application's own content:
+    // links, dropped files and dropped links are refused here.
     if (is_app_content_url(url)) {
       webkit_policy_decision_use(decision);
     } else {
@@ -756,8 +758,21 @@ void end_download(WebKitDownload* download, TrackedDownload* tracked, bool succe
   auto webview = tracked->webview.lock();
   if (!webview) return;
   const char* destination = webkit_download_get_destination(download);
-  DownloadEvent event{DownloadEvent::Kind::kFinished, tracked->id, tracked->url,
-                      destination != nullptr ? destination : "", success};
+  DownloadEvent event{.kind = DownloadEvent::Kind::kFinished,
+                      .id = tracked->id,
+                      .url = tracked->url,
+                      .destination = destination != nullptr ? destination : "",
+                      .success = success};
+  webview->download_hook(event);
+}
+
+void on_download_received_data(WebKitDownload* download, guint64, gpointer data) {
+  auto* tracked = static_cast<TrackedDownload*>(data);
+  if (tracked->ended) return;
+  auto webview = tracked->webview.lock();
+  if (!webview) return;
+  DownloadEvent event{DownloadEvent::Kind::kProgress, tracked->id, tracked->url};
+  event.received_bytes = webkit_download_get_received_data_length(download);
   webview->download_hook(event);
 }
 
@@ -788,6 +803,7 @@ void GtkWebviewImpl::on_download_started(WebKitDownload* download) {
   auto* tracked = new TrackedDownload{weak_from_this(), ++next_id, uri != nullptr ? uri : ""};
   g_object_set_data_full(G_OBJECT(download), "zelo-download", tracked, delete_tracked_download);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), tracked);
+  g_signal_connect(download, "received-data", G_CALLBACK(on_download_received_data), tracked);
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), tracked);
   g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), tracked);
 }

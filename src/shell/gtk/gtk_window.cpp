@@ -5,6 +5,7 @@
 #define G_LOG_DOMAIN "zelo-shell"
 
 #include <algorithm>
+#include <cmath>
 
 #include "shell/gtk/gtk_internal.h"
 
@@ -30,6 +31,27 @@ void on_active_notify(GObject*, GParamSpec*, gpointer data) {
 
 void on_size_notify(GObject*, GParamSpec*, gpointer data) {
   static_cast<GtkWindowImpl*>(data)->on_size_changed();
+}
+
+// Popups show nothing of their own around their page: no frame, padding,
+// shadow or background.
+void install_popup_style() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider,
+                                  "popover.zelo-popup, popover.zelo-popup > contents {"
+                                  " padding: 0; margin: 0; border: none; border-radius: 0;"
+                                  " box-shadow: none; background: none; }",
+                                  -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+int whole_pixels(double value) {
+  return static_cast<int>(std::clamp(std::round(value), -1e9, 1e9));
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {
@@ -151,6 +173,8 @@ void GtkWindowImpl::on_destroyed() {
   {
     std::lock_guard lock(mutex_);
     children.swap(children_);
+    children.insert(children.end(), popups_.begin(), popups_.end());
+    popups_.clear();
   }
   if (shell) {
     for (const auto& child : children) shell->unregister_webview(child->label(), child.get());
@@ -172,6 +196,7 @@ void GtkWindowImpl::on_destroyed() {
 void GtkWindowImpl::remove_child(const GtkWebviewImpl* view) {
   std::lock_guard lock(mutex_);
   std::erase_if(children_, [view](const auto& child) { return child.get() == view; });
+  std::erase_if(popups_, [view](const auto& popup) { return popup.get() == view; });
 }
 
 std::string GtkWindowImpl::title() const {
@@ -248,6 +273,69 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::create_child_webview(WebviewSett
   });
   if (!outcome) return outcome.error();
   return made;
+}
+
+Result<std::shared_ptr<Webview>> GtkWindowImpl::show_popup(PopupSettings settings) {
+  const LogicalRect& b = settings.bounds;
+  if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) &&
+        std::isfinite(b.height)) ||
+      b.width < 1 || b.height < 1) {
+    return Error("Invalid popup bounds");
+  }
+  auto self = shared_from_this();
+  std::shared_ptr<GtkWebviewImpl> popup;
+  Result<void> outcome = on_main(shell_, [self, &settings, &popup]() -> Result<void> {
+    auto shell = self->shell_.lock();
+    if (!shell) return closing_error();
+    if (self->window_ == nullptr) return gone_error("window", self->label_);
+    {
+      std::lock_guard lock(self->mutex_);
+      for (const auto& existing : self->popups_) {
+        if (existing->label() == settings.label) popup = existing;
+      }
+    }
+    if (!popup) {
+      auto made = std::make_shared<GtkWebviewImpl>(self->shell_, settings.label, self->label_,
+                                                   false, false);
+      if (!shell->register_webview(made)) {
+        return Error("A webview labelled " + settings.label + " already exists");
+      }
+      made->build(*shell, {}, {});
+      const GdkRGBA clear{0, 0, 0, 0};
+      webkit_web_view_set_background_color(made->view(), &clear);
+      gtk_widget_set_focusable(made->widget(), FALSE);
+
+      install_popup_style();
+      GtkWidget* popover = gtk_popover_new();
+      gtk_widget_add_css_class(popover, "zelo-popup");
+      gtk_popover_set_autohide(GTK_POPOVER(popover), FALSE);
+      gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+      gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
+      gtk_widget_set_halign(popover, GTK_ALIGN_START);
+      gtk_widget_set_focusable(popover, FALSE);
+      gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                     valid_utf8(settings.title).c_str(), -1);
+      gtk_popover_set_child(GTK_POPOVER(popover), made->widget());
+      gtk_widget_set_parent(popover, GTK_WIDGET(self->overlay_));
+      made->set_popover(GTK_POPOVER(popover));
+      webkit_web_view_load_uri(made->view(), (std::string(kAppOrigin) + "/" + settings.page).c_str());
+      {
+        std::lock_guard lock(self->mutex_);
+        self->popups_.push_back(made);
+      }
+      popup = made;
+    }
+    const LogicalRect& at = settings.bounds;
+    gtk_widget_set_size_request(popup->widget(), whole_pixels(at.width), whole_pixels(at.height));
+    // The popover hangs below the rectangle it points to: a rectangle one
+    // pixel high just above the popup's top-left corner.
+    const GdkRectangle anchor{whole_pixels(at.x), whole_pixels(at.y) - 1, 1, 1};
+    gtk_popover_set_pointing_to(popup->popover(), &anchor);
+    gtk_popover_popup(popup->popover());
+    return {};
+  });
+  if (!outcome) return outcome.error();
+  return std::shared_ptr<Webview>(popup);
 }
 
 void GtkWindowImpl::popup_menu(std::vector<PopupMenuItem> items, double x, double y,

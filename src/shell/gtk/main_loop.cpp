@@ -28,6 +28,15 @@ void MainLoopHandoff::post(std::function<void()> work) {
                   delete_posted);
 }
 
+void MainLoopHandoff::post_after(unsigned milliseconds, std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+  }
+  g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, run_posted,
+                     new std::function<void()>(std::move(work)), delete_posted);
+}
+
 bool MainLoopHandoff::run(const std::function<void()>& work) {
   if (is_main_thread()) {
     work();

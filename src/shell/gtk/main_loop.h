@@ -22,6 +22,8 @@ class MainLoopHandoff {
 
   // Queues `work` for the main loop; never waits. Dropped once the loop ended.
   void post(std::function<void()> work);
+  // Queues `work` for the main loop once `milliseconds` have passed.
+  void post_after(unsigned milliseconds, std::function<void()> work);
 
   // Runs `work` on the main thread and returns when it has run: at once on
   // the main thread, else posted and waited for. An exception from `work` is

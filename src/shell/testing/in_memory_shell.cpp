@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <future>
 #include <type_traits>
 #include <utility>
@@ -24,11 +25,12 @@ auto InMemoryShell::on_main(F&& work) -> decltype(work()) {
 // ---------------------------------------------------------------- webview
 
 InMemoryWebview::InMemoryWebview(InMemoryShell& shell, std::string label, std::string window_label,
-                                 bool is_ui, WebviewSettings settings)
+                                 Kind kind, WebviewSettings settings)
     : shell_(shell),
       label_(std::move(label)),
       window_label_(std::move(window_label)),
-      ui_(is_ui),
+      kind_(kind),
+      ui_(kind == Kind::kUi),
       private_(settings.private_mode),
       url_(std::move(settings.url)),
       bounds_(settings.bounds),
@@ -208,6 +210,7 @@ Result<void> InMemoryWebview::close() {
     shell_.unregister_webview(label_);
     if (auto window = shell_.window_record(window_label_)) {
       std::erase_if(window->children_, [&](const auto& child) { return child.get() == this; });
+      std::erase_if(window->popup_webviews_, [&](const auto& popup) { return popup.get() == this; });
     }
     return {};
   });
@@ -296,7 +299,8 @@ InMemoryWindow::InMemoryWindow(InMemoryShell& shell, WindowSettings settings)
       height_(settings.height) {
   WebviewSettings ui;
   ui.url = std::string(kAppOrigin) + "/" + settings.page;
-  ui_ = std::make_shared<InMemoryWebview>(shell, label_, label_, true, std::move(ui));
+  ui_ = std::make_shared<InMemoryWebview>(shell, label_, label_, InMemoryWebview::Kind::kUi,
+                                          std::move(ui));
 }
 
 std::string InMemoryWindow::title() const {
@@ -336,6 +340,12 @@ Result<void> InMemoryWindow::close() {
       shell_.unregister_webview(child->label_);
     }
     children_.clear();
+    for (auto& popup : popup_webviews_) {
+      popup->closed_ = true;
+      popup->fail_pending_scripts();
+      shell_.unregister_webview(popup->label_);
+    }
+    popup_webviews_.clear();
     ui_->closed_ = true;
     ui_->fail_pending_scripts();
     shell_.forget_window(label_);
@@ -360,8 +370,8 @@ Result<std::shared_ptr<Webview>> InMemoryWindow::create_child_webview(WebviewSet
     }
     const bool take_focus = settings.focus;
     auto label = settings.label;
-    auto webview =
-        std::make_shared<InMemoryWebview>(shell_, label, label_, false, std::move(settings));
+    auto webview = std::make_shared<InMemoryWebview>(shell_, label, label_,
+                                                     InMemoryWebview::Kind::kChild, std::move(settings));
     shell_.register_webview(webview);
     children_.push_back(webview);
     if (take_focus) {
@@ -370,6 +380,41 @@ Result<std::shared_ptr<Webview>> InMemoryWindow::create_child_webview(WebviewSet
     }
     return std::shared_ptr<Webview>(webview);
   });
+}
+
+Result<std::shared_ptr<Webview>> InMemoryWindow::show_popup(PopupSettings settings) {
+  return shell_.on_main([&]() -> Result<std::shared_ptr<Webview>> {
+    if (closed_) return Error("Browser window is unavailable");
+    const LogicalRect& b = settings.bounds;
+    if (!(std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.width) &&
+          std::isfinite(b.height)) ||
+        b.width < 1 || b.height < 1) {
+      return Error("Invalid popup bounds");
+    }
+    for (const auto& popup : popup_webviews_) {
+      if (popup->label_ != settings.label) continue;
+      popup->bounds_ = b;
+      return std::shared_ptr<Webview>(popup);
+    }
+    if (settings.label.empty()) return Error("A webview needs a label");
+    if (shell_.label_taken(settings.label)) {
+      return Error("A webview labelled " + settings.label + " already exists");
+    }
+    WebviewSettings page;
+    page.label = settings.label;
+    page.url = std::string(kAppOrigin) + "/" + settings.page;
+    page.bounds = b;
+    page.focus = false;
+    auto popup = std::make_shared<InMemoryWebview>(shell_, settings.label, label_,
+                                                   InMemoryWebview::Kind::kPopup, std::move(page));
+    shell_.register_webview(popup);
+    popup_webviews_.push_back(popup);
+    return std::shared_ptr<Webview>(popup);
+  });
+}
+
+std::vector<std::shared_ptr<InMemoryWebview>> InMemoryWindow::popup_webviews() const {
+  return shell_.on_main([&] { return popup_webviews_; });
 }
 
 void InMemoryWindow::popup_menu(std::vector<PopupMenuItem> items, double x, double y,
@@ -591,6 +636,14 @@ void InMemoryShell::post_to_main(std::function<void()> work) {
   queue_changed_.notify_all();
 }
 
+void InMemoryShell::post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    delayed_.emplace(std::chrono::steady_clock::now() + delay, std::move(work));
+  }
+  queue_changed_.notify_all();
+}
+
 UserInput InMemoryShell::last_user_input() const {
   std::lock_guard lock(registry_mutex_);
   return input_;
@@ -607,6 +660,40 @@ void InMemoryShell::set_app_data_directory(std::filesystem::path folder) {
   data_directory_ = std::move(folder);
 }
 
+Result<std::filesystem::path> InMemoryShell::download_directory() const {
+  std::lock_guard lock(registry_mutex_);
+  if (!download_directory_) return Error("The download folder is unknown");
+  return *download_directory_;
+}
+
+void InMemoryShell::set_download_directory(std::filesystem::path folder) {
+  std::lock_guard lock(registry_mutex_);
+  download_directory_ = std::move(folder);
+}
+
+void InMemoryShell::reveal_file(const std::filesystem::path& path,
+                                std::function<void(Result<void>)> done) {
+  Result<void> outcome;
+  {
+    std::lock_guard lock(registry_mutex_);
+    revealed_.push_back(path);
+    outcome = reveal_result_;
+  }
+  post_to_main([done = std::move(done), outcome = std::move(outcome)]() mutable {
+    done(std::move(outcome));
+  });
+}
+
+std::vector<std::filesystem::path> InMemoryShell::revealed_files() const {
+  std::lock_guard lock(registry_mutex_);
+  return revealed_;
+}
+
+void InMemoryShell::set_reveal_result(Result<void> result) {
+  std::lock_guard lock(registry_mutex_);
+  reveal_result_ = std::move(result);
+}
+
 std::size_t InMemoryShell::pump() {
   assert(is_main_thread());
   std::size_t ran = 0;
@@ -614,6 +701,11 @@ std::size_t InMemoryShell::pump() {
     std::function<void()> job;
     {
       std::lock_guard lock(queue_mutex_);
+      const auto now = std::chrono::steady_clock::now();
+      while (!delayed_.empty() && delayed_.begin()->first <= now) {
+        queue_.push_back(std::move(delayed_.begin()->second));
+        delayed_.erase(delayed_.begin());
+      }
       if (queue_.empty()) return ran;
       job = std::move(queue_.front());
       queue_.pop_front();

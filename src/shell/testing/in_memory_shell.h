@@ -38,8 +38,9 @@ struct EvaluatedScript {
 
 class InMemoryWebview final : public Webview {
  public:
-  InMemoryWebview(InMemoryShell& shell, std::string label, std::string window_label,
-                  bool is_ui, WebviewSettings settings);
+  enum class Kind { kUi, kChild, kPopup };
+  InMemoryWebview(InMemoryShell& shell, std::string label, std::string window_label, Kind kind,
+                  WebviewSettings settings);
 
   // ---- Webview
   const std::string& label() const override { return label_; }
@@ -70,6 +71,7 @@ class InMemoryWebview final : public Webview {
 
   // ---- records (read on the main thread)
   bool is_ui() const { return ui_; }
+  bool is_popup() const { return kind_ == Kind::kPopup; }
   bool is_closed() const { return closed_; }
   bool has_focus() const;
   const std::vector<DocumentStartScript>& document_start_scripts() const { return scripts_; }
@@ -112,6 +114,7 @@ class InMemoryWebview final : public Webview {
   InMemoryShell& shell_;
   const std::string label_;
   const std::string window_label_;
+  const Kind kind_;
   const bool ui_;
   const bool private_;
   std::string url_;
@@ -152,6 +155,7 @@ class InMemoryWindow final : public Window {
   std::shared_ptr<Webview> ui_webview() const override;
   std::vector<std::shared_ptr<Webview>> child_webviews() const override;
   Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) override;
+  Result<std::shared_ptr<Webview>> show_popup(PopupSettings settings) override;
   void popup_menu(std::vector<PopupMenuItem> items, double x, double y,
                   std::function<void(std::optional<std::string>)> on_choice) override;
 
@@ -160,6 +164,8 @@ class InMemoryWindow final : public Window {
   double width() const { return width_; }
   double height() const { return height_; }
   std::shared_ptr<InMemoryWebview> ui() const { return ui_; }
+  // The popups shown over this window, in creation order.
+  std::vector<std::shared_ptr<InMemoryWebview>> popup_webviews() const;
   std::size_t pending_popups() const { return popups_.size(); }
   const PopupRequest& next_popup() const { return popups_.front(); }
 
@@ -179,6 +185,7 @@ class InMemoryWindow final : public Window {
   bool closed_ = false;
   std::shared_ptr<InMemoryWebview> ui_;
   std::vector<std::shared_ptr<InMemoryWebview>> children_;
+  std::vector<std::shared_ptr<InMemoryWebview>> popup_webviews_;
   std::deque<PopupRequest> popups_;
 };
 
@@ -255,9 +262,13 @@ class InMemoryShell final : public Application {
   bool is_main_thread() const override;
   void run_on_main(std::function<void()> work) override;
   void post_to_main(std::function<void()> work) override;
+  void post_to_main_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   TaskRuntime& tasks() override { return *tasks_; }
   UserInput last_user_input() const override;
   Result<std::filesystem::path> app_data_directory() const override;
+  Result<std::filesystem::path> download_directory() const override;
+  void reveal_file(const std::filesystem::path& path,
+                   std::function<void(Result<void>)> done) override;
 
   // ---- typed lookups
   std::shared_ptr<InMemoryWindow> window_record(std::string_view label) const;
@@ -265,7 +276,8 @@ class InMemoryShell final : public Application {
 
   // ---- the main loop
   // Runs the work queued so far and what it queues in turn, until the queue
-  // is empty. Returns the number of jobs run.
+  // is empty, together with delayed work whose time has come. Returns the
+  // number of jobs run.
   std::size_t pump();
   // Pumps until `done` holds or the time is up; true when it held.
   bool pump_until(const std::function<bool()>& done,
@@ -299,6 +311,14 @@ class InMemoryShell final : public Application {
   void record_user_input();
   // The folder app_data_directory() answers (none until set).
   void set_app_data_directory(std::filesystem::path folder);
+  // The folder download_directory() answers (none until set).
+  void set_download_directory(std::filesystem::path folder);
+
+  // ---- the desktop
+  // The paths reveal_file was asked to show, in order.
+  std::vector<std::filesystem::path> revealed_files() const;
+  // The outcome reveal_file reports from now on.
+  void set_reveal_result(Result<void> result);
   void record_user_input_at(std::chrono::steady_clock::time_point at);
 
  private:
@@ -319,6 +339,7 @@ class InMemoryShell final : public Application {
   mutable std::mutex queue_mutex_;
   std::condition_variable queue_changed_;
   std::deque<std::function<void()>> queue_;
+  std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> delayed_;
 
   // Registry and records, also read by emit_to from workers.
   mutable std::mutex registry_mutex_;
@@ -329,6 +350,9 @@ class InMemoryShell final : public Application {
   std::map<std::string, std::string, std::less<>> focused_child_;  // window -> webview
   UserInput input_;
   std::optional<std::filesystem::path> data_directory_;
+  std::optional<std::filesystem::path> download_directory_;
+  std::vector<std::filesystem::path> revealed_;
+  Result<void> reveal_result_;
 
   std::vector<MenuItem> menu_bar_;
   std::deque<DialogRequest> dialogs_;
