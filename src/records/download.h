@@ -17,6 +17,9 @@ struct DownloadRecord {
   std::filesystem::path path;
   DownloadStatus status = DownloadStatus::downloading;
   std::uint64_t bytes_received = 0;
+  // The engine's download object this record follows (shell::DownloadEvent::id);
+  // never written to JSON.
+  std::uint64_t engine_download = 0;
 
   friend bool operator==(const DownloadRecord&, const DownloadRecord&) = default;
 };

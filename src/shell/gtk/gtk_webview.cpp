@@ -728,19 +728,30 @@ void GtkWebviewImpl::on_title_changed() {
 
 namespace {
 
-// One download of a webview, from its start to its end.
+// Progress reaches the hook at most this often per download; the last
+// progress before a pause is always reported.
+constexpr gint64 kProgressIntervalUs = 250 * 1000;
+
+// One download of a webview, from its start to its end. It keeps the webview
+// (and so its hooks) until the download ends, also when the tab closes first.
 struct TrackedDownload {
-  std::weak_ptr<GtkWebviewImpl> webview;
+  std::shared_ptr<GtkWebviewImpl> webview;
+  WebKitDownload* download;  // owns this record
   std::uint64_t id;
   std::string url;
   bool ended = false;
+  gint64 last_progress_us = 0;
+  guint progress_timer = 0;
+
+  ~TrackedDownload() {
+    if (progress_timer != 0) g_source_remove(progress_timer);
+  }
 };
 
 gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer data) {
   auto* tracked = static_cast<TrackedDownload*>(data);
-  auto webview = tracked->webview.lock();
   DownloadEvent event{DownloadEvent::Kind::kRequested, tracked->id, tracked->url};
-  if (!webview || !webview->download_hook(event) || event.destination.empty()) {
+  if (!tracked->webview->download_hook(event) || event.destination.empty()) {
     tracked->ended = true;
     webkit_download_cancel(download);
     return TRUE;
@@ -750,30 +761,45 @@ gboolean on_download_destination(WebKitDownload* download, gchar*, gpointer data
   return TRUE;
 }
 
+void report_progress(TrackedDownload* tracked) {
+  tracked->last_progress_us = g_get_monotonic_time();
+  DownloadEvent event{DownloadEvent::Kind::kProgress, tracked->id, tracked->url};
+  event.received_bytes = webkit_download_get_received_data_length(tracked->download);
+  tracked->webview->download_hook(event);
+}
+
+void on_download_received_data(WebKitDownload*, guint64, gpointer data) {
+  auto* tracked = static_cast<TrackedDownload*>(data);
+  if (tracked->ended || tracked->progress_timer != 0) return;
+  const gint64 due = tracked->last_progress_us + kProgressIntervalUs;
+  const gint64 now = g_get_monotonic_time();
+  if (now >= due) {
+    report_progress(tracked);
+    return;
+  }
+  tracked->progress_timer = g_timeout_add(
+      static_cast<guint>((due - now + 999) / 1000),
+      +[](gpointer data) -> gboolean {
+        auto* tracked = static_cast<TrackedDownload*>(data);
+        tracked->progress_timer = 0;
+        if (!tracked->ended) report_progress(tracked);
+        return G_SOURCE_REMOVE;
+      },
+      tracked);
+}
+
 // WebKit reports "failed" and then "finished" for a failed download: the
 // first of them is the end.
 void end_download(WebKitDownload* download, TrackedDownload* tracked, bool success) {
   if (tracked->ended) return;
   tracked->ended = true;
-  auto webview = tracked->webview.lock();
-  if (!webview) return;
   const char* destination = webkit_download_get_destination(download);
   DownloadEvent event{.kind = DownloadEvent::Kind::kFinished,
                       .id = tracked->id,
                       .url = tracked->url,
                       .destination = destination != nullptr ? destination : "",
                       .success = success};
-  webview->download_hook(event);
-}
-
-void on_download_received_data(WebKitDownload* download, guint64, gpointer data) {
-  auto* tracked = static_cast<TrackedDownload*>(data);
-  if (tracked->ended) return;
-  auto webview = tracked->webview.lock();
-  if (!webview) return;
-  DownloadEvent event{DownloadEvent::Kind::kProgress, tracked->id, tracked->url};
-  event.received_bytes = webkit_download_get_received_data_length(download);
-  webview->download_hook(event);
+  tracked->webview->download_hook(event);
 }
 
 void on_download_failed(WebKitDownload* download, GError*, gpointer data) {
@@ -800,7 +826,7 @@ void GtkWebviewImpl::on_download_started(WebKitDownload* download) {
   static std::atomic<std::uint64_t> next_id{0};
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  auto* tracked = new TrackedDownload{weak_from_this(), ++next_id, uri != nullptr ? uri : ""};
+  auto* tracked = new TrackedDownload{shared_from_this(), download, ++next_id, uri != nullptr ? uri : ""};
   g_object_set_data_full(G_OBJECT(download), "zelo-download", tracked, delete_tracked_download);
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), tracked);
   g_signal_connect(download, "received-data", G_CALLBACK(on_download_received_data), tracked);
