@@ -467,6 +467,15 @@ InMemoryShell::InMemoryShell()
 
 InMemoryShell::~InMemoryShell() {
   settle(std::chrono::seconds(30));
+  // Scripts still waiting for a result fail as their webviews go away, and
+  // whoever waits for them hears of it before the task run time stops.
+  std::vector<std::shared_ptr<InMemoryWebview>> webviews;
+  {
+    std::lock_guard lock(registry_mutex_);
+    for (const auto& [label, webview] : webviews_) webviews.push_back(webview);
+  }
+  for (const auto& webview : webviews) webview->fail_pending_scripts();
+  settle(std::chrono::seconds(30));
   tasks_.reset();
   pump();
 }

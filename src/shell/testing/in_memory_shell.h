@@ -235,7 +235,9 @@ struct InvokeOptions {
 class InMemoryShell final : public Application {
  public:
   InMemoryShell();
-  // Pumps until every task has ended, then stops the task run time.
+  // Pumps until every task has ended, fails the scripts still waiting for a
+  // result, pumps until the tasks that caused have ended, then stops the task
+  // run time.
   ~InMemoryShell() override;
 
   // ---- Application
