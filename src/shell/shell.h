@@ -92,6 +92,10 @@ using ScriptResultCallback = std::function<void(Result<std::string>)>;
 
 enum class LoadPhase { kStarted, kFinished };
 
+// How the committed top-level document arrived: not over TLS, or over TLS
+// with a certificate the engine trusts, or with certificate errors.
+enum class TlsState { kNone, kTrusted, kUntrusted };
+
 // A download as the engine reports it. `id` identifies the engine's download
 // object: the request, the progress reports and the end of one download carry
 // the same id. A download reports its progress whenever data arrived and ends
@@ -170,6 +174,8 @@ class Webview {
   virtual bool is_private() const = 0;
   // The URL of the committed top-level document ("" before the first commit).
   virtual std::string url() const = 0;
+  // The engine's own view of that document's connection.
+  virtual TlsState tls_state() const = 0;
 
   // Child webviews only: place at a rectangle of the window (width and height
   // of at least 1), show or hide.

@@ -104,6 +104,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   std::string window_label() const override { return window_label_; }
   bool is_private() const override { return private_; }
   std::string url() const override;
+  TlsState tls_state() const override;
 
   Result<void> set_bounds(const LogicalRect& bounds) override;
   LogicalRect bounds() const override;

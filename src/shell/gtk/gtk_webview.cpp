@@ -354,6 +354,20 @@ Result<void> GtkWebviewImpl::set_bounds(const LogicalRect& bounds) {
   });
 }
 
+TlsState GtkWebviewImpl::tls_state() const {
+  auto self = std::const_pointer_cast<GtkWebviewImpl>(shared_from_this());
+  TlsState state = TlsState::kNone;
+  (void)self->with_view([&state](WebKitWebView* view) -> Result<void> {
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags errors{};
+    if (webkit_web_view_get_tls_info(view, &certificate, &errors)) {
+      state = errors == 0 ? TlsState::kTrusted : TlsState::kUntrusted;
+    }
+    return {};
+  });
+  return state;
+}
+
 LogicalRect GtkWebviewImpl::bounds() const {
   std::lock_guard lock(mutex_);
   return bounds_;

@@ -253,6 +253,14 @@ void InMemoryWebview::set_document_url(std::string url) {
   shell_.on_main([&] { url_ = std::move(url); });
 }
 
+TlsState InMemoryWebview::tls_state() const {
+  return shell_.on_main([&] { return tls_state_; });
+}
+
+void InMemoryWebview::set_tls_state(TlsState state) {
+  shell_.on_main([&] { tls_state_ = state; });
+}
+
 bool InMemoryWebview::deliver_navigation(const std::string& url) {
   assert(shell_.is_main_thread());
   return !hooks_.navigation || hooks_.navigation(url);

@@ -47,6 +47,7 @@ class InMemoryWebview final : public Webview {
   std::string window_label() const override { return window_label_; }
   bool is_private() const override { return private_; }
   std::string url() const override;
+  TlsState tls_state() const override;
   Result<void> set_bounds(const LogicalRect& bounds) override;
   LogicalRect bounds() const override;
   Result<void> set_visible(bool visible) override;
@@ -94,6 +95,8 @@ class InMemoryWebview final : public Webview {
   void set_clear_browsing_data_result(Result<void> result);
   // Sets the top-level document URL without any hook (a page that committed).
   void set_document_url(std::string url);
+  // The connection state tls_state() reports from now on (kNone at first).
+  void set_tls_state(TlsState state);
   // Runs the navigation hook; true when the navigation may start.
   bool deliver_navigation(const std::string& url);
   // Commits `url` (on kStarted) and runs the page-load hook.
@@ -118,6 +121,7 @@ class InMemoryWebview final : public Webview {
   const bool ui_;
   const bool private_;
   std::string url_;
+  TlsState tls_state_ = TlsState::kNone;
   LogicalRect bounds_;
   bool visible_ = true;
   double zoom_ = 1.0;
