@@ -3,6 +3,7 @@
 #include "commands/filtering_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/navigation/navigation_commands.h"
+#include "commands/pages_commands.h"
 #include "commands/storage_commands.h"
 #include "commands/tabs/tabs_commands.h"
 #include "dispatch/command_table.h"
@@ -18,6 +19,7 @@ CommandTable build_command_table() {
   commands::register_favicon_commands(table);
   commands::register_tabs_commands(table);
   commands::register_navigation_commands(table);
+  commands::register_pages_commands(table);
   return table;
 }
 
