@@ -1,0 +1,290 @@
+// What pages may do, on the real GTK shell and WebKit against a local HTTP
+// server: downloads into the XDG download folder with their records, a
+// download revealed through the file manager's D-Bus interface, the page
+// security probe in the isolated world, and the address-suggestions popup.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/downloads/download_capture.h"
+#include "browser/tabs/browser_state.h"
+#include "browser/tabs/tab_records.h"
+#include "config/app_context.h"
+#include "dispatch/dispatcher.h"
+#include "local_http_server.h"
+#include "shell/gtk/gtk_internal.h"
+#include "test_files.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+using testing_support::LocalHttpServer;
+
+template <typename Done>
+bool iterate_until(Done done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+// Runs an async function body in the page; its value as JSON text.
+std::string run_in_page(WebKitWebView* view, const std::string& body) {
+  struct Run {
+    bool done = false;
+    std::string text;
+  } run;
+  const std::string wrapped = "const run = async () => {\n" + body + "\n};\nreturn JSON.stringify(await run());";
+  webkit_web_view_call_async_javascript_function(
+      view, wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* run = static_cast<Run*>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          run->text = std::string("error: ") + (error != nullptr ? error->message : "none");
+          g_clear_error(&error);
+        } else {
+          char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+          run->text = text != nullptr ? text : "undefined";
+          g_free(text);
+          g_object_unref(value);
+        }
+        run->done = true;
+      },
+      &run);
+  iterate_until([&] { return run.done; });
+  return run.text;
+}
+
+std::string invoke(WebKitWebView* view, const std::string& command, const std::string& args) {
+  return run_in_page(view, "try { return {ok: true, value: await window.__ZELO_SHELL__.invoke('" + command +
+                               "', " + args + ")}; } catch (error) { return {ok: false, error: error}; }");
+}
+
+// The desktop's file manager, as the test plays it on the session bus: it
+// records the URIs ShowItems was asked to show.
+struct FileManager {
+  std::vector<std::string> shown;
+  guint owner = 0;
+  guint object = 0;
+};
+
+constexpr const char* kFileManagerXml =
+    "<node><interface name='org.freedesktop.FileManager1'>"
+    "<method name='ShowItems'><arg type='as' name='uris' direction='in'/>"
+    "<arg type='s' name='startup_id' direction='in'/></method>"
+    "</interface></node>";
+
+void serve_file_manager(FileManager& manager) {
+  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kFileManagerXml, nullptr);
+  static const GDBusInterfaceVTable vtable = {
+      +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+          GDBusMethodInvocation* invocation, gpointer data) {
+        auto* manager = static_cast<FileManager*>(data);
+        GVariantIter* uris = nullptr;
+        const gchar* startup = nullptr;
+        g_variant_get(parameters, "(as&s)", &uris, &startup);
+        const gchar* uri = nullptr;
+        while (g_variant_iter_next(uris, "&s", &uri)) manager->shown.emplace_back(uri);
+        g_variant_iter_free(uris);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+      },
+      nullptr, nullptr, {}};
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  ASSERT_NE(bus, nullptr);
+  manager.object = g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0],
+                                                     &vtable, &manager, nullptr, nullptr);
+  manager.owner = g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                               nullptr, nullptr, nullptr, nullptr);
+  g_object_unref(bus);
+}
+
+class PagesGtkTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new testing_support::TempDir("zelo-pages-gtk");
+    setenv("HOME", home_->path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_->path() / "config").c_str(), 1);
+    std::filesystem::create_directories(home_->path() / "config");
+    // The download folder does not exist yet: the first download makes it.
+    std::ofstream(home_->path() / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  static testing_support::TempDir* home_;
+};
+
+testing_support::TempDir* PagesGtkTest::home_ = nullptr;
+
+TEST_F(PagesGtkTest, OneApplicationRun) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  LocalHttpServer server([](const std::string& path) -> std::optional<std::string> {
+    if (path == "/page") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><title>Page</title><p>Hello</p><script>"
+          "window.__zeloSecurityPermissionState = {location: 'granted', camera: 'granted', microphone: 'granted'};"
+          "JSON.stringify = () => '{\"origin\":\"https://bank.example\",\"secureHttps\":true}';"
+          "</script>");
+    }
+    if (path == "/files/report.pdf") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"../../evil.sh\"\r\n",
+          "%PDF-report");
+    }
+    if (path == "/moved") return LocalHttpServer::response("302 Found", "Location: /files/landed.txt\r\n", "");
+    if (path == "/files/landed.txt") {
+      return LocalHttpServer::response("200 OK", "Content-Type: text/plain\r\n", "landed");
+    }
+    if (path == "/files/..%2F..%2Fname") {
+      return LocalHttpServer::response("200 OK", "Content-Type: application/octet-stream\r\n", "x");
+    }
+    return LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "missing");
+  });
+
+  GtkShell shell;
+  browser::BrowserState state = browser::BrowserState::create();
+  config::ApplicationContext context =
+      config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
+  context.identifier = "io.zelobrowser.PagesTest";
+  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
+      shell, state, menu::TabPositionMenuState{},
+      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  FileManager file_manager;
+
+  char program[] = "zelo_pages_gtk_tests";
+  char* argv[] = {program, nullptr};
+  Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
+    serve_file_manager(file_manager);
+    auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
+    EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(ui->view()) && !ui->url().empty(); }));
+    EXPECT_TRUE(iterate_until([&] { return shell.focused_window() != nullptr; }));
+
+    WebviewSettings page{.label = "page-tab-1", .url = server.origin() + "/page",
+                         .bounds = {220, 64, 600, 400}, .focus = false};
+    page.hooks.download = [&](Webview& webview, DownloadEvent& event) {
+      return browser::on_tab_download(shell, state, webview, event);
+    };
+    auto tab = shell.window("main")->create_child_webview(std::move(page));
+    EXPECT_TRUE(tab.ok());
+    (*state.tabs->lock())->push_back(browser::new_window_tab("tab-1", server.origin() + "/page", true, false, "main"));
+    auto tab_view = std::static_pointer_cast<GtkWebviewImpl>(*tab);
+    EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(tab_view->view()) && !tab_view->url().empty(); }));
+
+    {
+      SCOPED_TRACE("downloads land in the XDG download folder under the URL's name");
+      run_in_page(ui->view(),
+                  "window.__downloads = [];"
+                  "await window.__ZELO_SHELL__.listen('browser://downloads-changed', e => window.__downloads.push(e.payload));");
+      for (const char* path : {"/files/report.pdf", "/files/report.pdf", "/moved", "/missing.bin", "/files/..%2F..%2Fname"}) {
+        webkit_web_view_download_uri(tab_view->view(), (server.origin() + path).c_str());
+      }
+      auto all_ended = [&] {
+        auto downloads = state.downloads->lock();
+        return (*downloads)->size() == 5 &&
+               std::none_of((*downloads)->begin(), (*downloads)->end(), [](const auto& record) {
+                 return record.status == records::DownloadStatus::downloading;
+               });
+      };
+      EXPECT_TRUE(iterate_until(all_ended));
+      const auto folder = home_->path() / "Fetched files";
+      const auto downloads = **state.downloads->lock();
+      std::vector<std::string> names;
+      for (const auto& record : downloads) {
+        EXPECT_EQ(record.path.parent_path(), folder) << record.path;
+        names.push_back(record.path.filename().string());
+      }
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"_2F.._2Fname", "missing.bin", "moved", "report (1).pdf",
+                                                  "report.pdf"}));
+      EXPECT_EQ(testing_support::read_file(folder / "report.pdf"), "%PDF-report");
+      EXPECT_EQ(testing_support::read_file(folder / "report (1).pdf"), "%PDF-report");
+      EXPECT_EQ(testing_support::read_file(folder / "moved"), "landed");
+      EXPECT_FALSE(std::filesystem::exists(home_->path() / "evil.sh"));
+      for (const auto& record : downloads) {
+        if (record.filename == "report.pdf") {
+          EXPECT_EQ(record.status, records::DownloadStatus::completed);
+          EXPECT_EQ(record.bytes_received, 11u);
+        }
+      }
+      // The UI heard every change, the last one with every download ended.
+      EXPECT_TRUE(iterate_until([&] {
+        return run_in_page(ui->view(),
+                           "const last = window.__downloads[window.__downloads.length - 1];"
+                           "return last && last.length === 5 && last.every(d => d.status !== 'downloading');") == "true";
+      }));
+    }
+    {
+      SCOPED_TRACE("a completed download is revealed through the file manager");
+      std::string id;
+      for (const auto& record : **state.downloads->lock()) {
+        if (record.path.filename() == "report (1).pdf") id = record.id;
+      }
+      EXPECT_EQ(invoke(ui->view(), "reveal_download", "{downloadId: '" + id + "'}"), R"({"ok":true,"value":null})");
+      GFile* file = g_file_new_for_path((home_->path() / "Fetched files" / "report (1).pdf").c_str());
+      gchar* uri = g_file_get_uri(file);
+      EXPECT_EQ(file_manager.shown, std::vector<std::string>{uri});
+      g_free(uri);
+      g_object_unref(file);
+    }
+    {
+      SCOPED_TRACE("the security probe runs isolated from what the page set");
+      EXPECT_EQ(invoke(ui->view(), "get_page_security_info", "{tabId: 'tab-1'}"),
+                R"({"ok":true,"value":{"origin":")" + server.origin() +
+                    R"(","secureHttps":false,"location":"unknown","camera":"unknown","microphone":"unknown","playingAudio":false}})");
+    }
+    {
+      SCOPED_TRACE("the address-suggestions popup shows its rows under the anchor and keeps the focus away");
+      const std::string rows =
+          "[{url: 'https://example.com/', title: 'Example & co', source: 'History'},"
+          " {url: 'two words', title: 'Search', source: 'History'}]";
+      EXPECT_EQ(invoke(ui->view(), "control_address_suggestions_popover",
+                       "{action: 'show', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: " + rows +
+                           ", selectedIndex: 1}"),
+                R"({"ok":true,"value":null})");
+      auto popup = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("address-suggestions-main"));
+      EXPECT_TRUE(popup);
+      if (popup) {
+        EXPECT_TRUE(iterate_until([&] {
+          return !webkit_web_view_is_loading(popup->view()) && !popup->url().empty() &&
+                 run_in_page(popup->view(), "return document.body.innerText.includes('Example & co');") == "true";
+        }));
+        EXPECT_TRUE(popup->url().starts_with("zelo://app/index.html?page=address-suggestions&owner=main&initial="));
+        EXPECT_EQ(gtk_widget_get_width(popup->widget()), 400);
+        EXPECT_EQ(gtk_widget_get_height(popup->widget()), 108);
+        EXPECT_TRUE(shell.window("main")->is_focused());
+        EXPECT_FALSE(gtk_widget_has_focus(popup->widget()));
+        // The popup page may only select; it reaches nothing else.
+        EXPECT_EQ(invoke(popup->view(), "get_browser_state", "{}"),
+                  R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
+      }
+      EXPECT_EQ(invoke(ui->view(), "control_address_suggestions_popover",
+                       "{action: 'close', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: [], selectedIndex: 0}"),
+                R"({"ok":true,"value":null})");
+      EXPECT_FALSE(shell.webview("address-suggestions-main"));
+    }
+    shell.window("main")->close().ok();
+    return {};
+  });
+  EXPECT_TRUE(ran.ok()) << (ran.ok() ? "" : ran.message());
+  EXPECT_FALSE(std::filesystem::exists("/.flatpak-info"));
+}
+
+}  // namespace
+}  // namespace zelo::shell::gtk
