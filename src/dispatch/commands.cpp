@@ -3,6 +3,7 @@
 #include "commands/filtering_commands.h"
 #include "commands/menu_commands.h"
 #include "commands/navigation/navigation_commands.h"
+#include "commands/page/page_request_commands.h"
 #include "commands/pages_commands.h"
 #include "commands/storage_commands.h"
 #include "commands/tabs/tabs_commands.h"
@@ -20,6 +21,7 @@ CommandTable build_command_table() {
   commands::register_tabs_commands(table);
   commands::register_navigation_commands(table);
   commands::register_pages_commands(table);
+  commands::register_page_request_commands(table);
   return table;
 }
 

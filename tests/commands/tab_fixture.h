@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/tabs/tab_records.h"
@@ -22,7 +23,8 @@
 namespace zelo::testing {
 
 struct TabFixture : TabsBrowser {
-  TabFixture() {
+  explicit TabFixture(browser::BrowserState initial = browser::BrowserState::create())
+      : TabsBrowser(std::move(initial)) {
     (void)shell.create_window({.label = "browser-window-2", .title = "Zelo"});
     shell.pump();
     shell.clear_events();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/tabs/browser_state.h"
@@ -23,7 +24,10 @@
 namespace zelo::testing {
 
 struct TabsBrowser {
-  TabsBrowser() {
+  // `initial`: the state the browser starts from (a test may give it its own
+  // activity gate, say).
+  explicit TabsBrowser(browser::BrowserState initial = browser::BrowserState::create())
+      : state(std::move(initial)) {
     dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell, state, menu::TabPositionMenuState{},
         std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
@@ -90,7 +94,7 @@ struct TabsBrowser {
   // among them) before the folder is removed.
   testing_support::TempDir folder{"zelo-tabs"};
   shell::testing::InMemoryShell shell;
-  browser::BrowserState state = browser::BrowserState::create();
+  browser::BrowserState state;
   std::shared_ptr<dispatch::Dispatcher> dispatcher;
 };
 

@@ -1,5 +1,7 @@
 #include "browser/tabs/browser_state.h"
 
+#include "browser/guard/activity_gate.h"
+
 namespace zelo::browser {
 
 namespace {
@@ -30,6 +32,7 @@ BrowserState BrowserState::create() {
       .downloads = make_shared_member<std::vector<records::DownloadRecord>>(),
       .next_download_id = std::make_shared<std::atomic<std::uint64_t>>(0),
       .launch_request = make_shared_member<std::optional<records::LaunchRequest>>(),
+      .activity_gate = std::make_shared<ActivityGate>(),
   };
 }
 

@@ -40,6 +40,8 @@
 
 namespace zelo::browser {
 
+class ActivityGate;
+
 // Sentences for members that cannot be used.
 inline constexpr std::string_view kBrowserStateUnavailable = "Browser state is unavailable";
 inline constexpr std::string_view kBrowserStateUnavailableShort = "Browser state unavailable";
@@ -99,6 +101,9 @@ struct BrowserState {
   // The launch request of the first start until the UI takes it.
   // Poisoned: "Launch request is unavailable".
   Shared<std::optional<records::LaunchRequest>> launch_request;
+  // The user-activity gate of the page-action guard, with its own lock,
+  // never held together with another (browser/guard/activity_gate.h).
+  std::shared_ptr<ActivityGate> activity_gate;
 
   // A new state with every member at its initial value.
   static BrowserState create();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "browser/guard/page_action_guard.h"
 #include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
@@ -83,6 +84,8 @@ Result<TabsSnapshot> close_tab(shell::Application& app, const std::string& calle
       if (!window_tabs.empty()) window_tabs[std::min(position, window_tabs.size() - 1)]->active = true;
     }
   }
+  // The gate's lock is never taken while a state lock is held.
+  browser::clear_rate_limits(state, tab_id);
   if (auto ended = end_split_holding(app, state, caller, tab_id); !ended) return ended.error();
   browser::close_tab_webview(app, tab_id);
   {

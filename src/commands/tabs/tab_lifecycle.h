@@ -23,7 +23,8 @@ Result<records::TabsSnapshot> create_tab(shell::Application& app, const std::str
 // Closes a tab of the window; a tab that is not private goes to the front of
 // the recently closed list (20 at most). When it was active, the tab after it
 // becomes active, else the one before it. A window never stays empty: its
-// last tab is replaced by a new blank one.
+// last tab is replaced by a new blank one. The page-action guard forgets the
+// closed tab's rate limits.
 Result<records::TabsSnapshot> close_tab(shell::Application& app, const std::string& caller,
                                         const browser::BrowserState& state,
                                         const std::string& tab_id);

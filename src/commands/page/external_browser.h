@@ -1,0 +1,33 @@
+#pragma once
+
+// Opening a page in another browser. This platform offers no other browser:
+// both commands check their caller, pass the page-action guard and their
+// arguments, and then answer "Choosing another browser is currently
+// supported on macOS only". Nothing is opened.
+
+#include <optional>
+#include <string>
+
+#include "browser/tabs/browser_state.h"
+#include "result.h"
+#include "shell/shell.h"
+
+namespace zelo::commands {
+
+inline constexpr std::string_view kOtherBrowsersUnsupported =
+    "Choosing another browser is currently supported on macOS only";
+
+// The list of other browsers, for the trusted UI or a website tab (a query
+// of the guard).
+Error get_external_browsers(shell::Application& app, const std::string& caller,
+                            const browser::BrowserState& state);
+
+// Opens the tab's page, or `url`, in the browser `browser_id` (which plays no
+// part here). The tab is `tab_id`, else the calling website tab; it must be
+// the caller's own tab or one of the trusted caller's window. An open of the
+// guard.
+Error open_in_external_browser(shell::Application& app, const std::string& caller,
+                               const browser::BrowserState& state, const std::optional<std::string>& tab_id,
+                               const std::optional<std::string>& url);
+
+}  // namespace zelo::commands
