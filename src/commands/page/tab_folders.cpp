@@ -66,8 +66,9 @@ void open_link_in_tab_folder(shell::Application& app, const std::string& caller,
       !admitted) {
     return done(admitted.error());
   }
+  const std::string window_label = source->window_label;
   read_tab_folders(
-      app, source->window_label,
+      app, window_label,
       [&app, state, source = std::move(*source), url, folder_id, done = std::move(done)](Result<TabFolders> folders) {
         if (!folders) return done(folders.error());
         const bool exists = std::any_of(folders->begin(), folders->end(),

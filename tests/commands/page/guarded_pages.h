@@ -11,10 +11,19 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "browser/guard/activity_gate.h"
 #include "commands/tab_fixture.h"
+
+namespace zelo::shell::testing {
+
+inline void PrintTo(const CallOutcome& outcome, std::ostream* out) {
+  *out << (outcome.ok ? "ok " : "error ") << outcome.body;
+}
+
+}  // namespace zelo::shell::testing
 
 namespace zelo::testing {
 
