@@ -1,7 +1,9 @@
 #include "commands/pages_commands.h"
 
+#include "commands/address_suggestions/select_suggestion.h"
 #include "commands/address_suggestions/suggestions_popup.h"
 #include "commands/downloads/reveal_download.h"
+#include "commands/page/find_in_page.h"
 #include "commands/security/page_security_info.h"
 #include "records/page_payloads_json.h"
 
@@ -9,16 +11,8 @@ namespace zelo::commands {
 
 using dispatch::CommandContext;
 using dispatch::CommandReply;
+using dispatch::null_reply;
 using json::CommandArguments;
-
-namespace {
-
-CommandReply null_or(const Result<void>& done) {
-  if (!done) return done.error();
-  return std::string(dispatch::kNullReply);
-}
-
-}  // namespace
 
 void register_pages_commands(dispatch::CommandTable& table) {
   table.add("get_page_security_info", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
@@ -33,12 +27,28 @@ void register_pages_commands(dispatch::CommandTable& table) {
     return std::string(dispatch::kNullReply);
   });
 
+  table.add("find_in_page", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
+    auto tab_id = args.text("tabId");
+    if (!tab_id) return tab_id.error();
+    auto query = args.text("query");
+    if (!query) return query.error();
+    auto backwards = args.flag("backwards");
+    if (!backwards) return backwards.error();
+    CommandContext::Answer answer = context.answer_later();
+    find_in_page(context.app, context.caller_label, context.state, *tab_id, *query, *backwards,
+                 [answer](Result<std::uint64_t> count) {
+                   if (!count) return answer(std::move(count).error());
+                   answer(std::to_string(*count));
+                 });
+    return std::string(dispatch::kNullReply);
+  });
+
   table.add("reveal_download", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
     auto download_id = args.text("downloadId");
     if (!download_id) return download_id.error();
     CommandContext::Answer answer = context.answer_later();
     reveal_download(context.app, context.caller_label, context.state, *download_id,
-                    [answer](Result<void> shown) { answer(null_or(shown)); });
+                    [answer](Result<void> shown) { answer(null_reply(shown)); });
     return std::string(dispatch::kNullReply);
   });
 
@@ -54,9 +64,15 @@ void register_pages_commands(dispatch::CommandTable& table) {
               if (!rows) return rows.error();
               auto selected = args.index("selectedIndex");
               if (!selected) return selected.error();
-              return null_or(control_address_suggestions_popover(context.app, context.caller_label, *action,
+              return null_reply(control_address_suggestions_popover(context.app, context.caller_label, *action,
                                                                  *anchor, *rows, *selected));
             });
+
+  table.add("select_address_suggestion", [](CommandContext& context, const CommandArguments& args) -> CommandReply {
+    auto url = args.text("url");
+    if (!url) return url.error();
+    return null_reply(select_address_suggestion(context.app, context.state, context.caller_label, *url));
+  });
 }
 
 }  // namespace zelo::commands

@@ -1,7 +1,8 @@
 #pragma once
 
-// The commands of what pages may do and what the UI asks of them: page
-// security information, revealing a download, the address-suggestions popup.
+// The commands of what pages may do and what the UI asks of them: find in
+// page, page security information, revealing a download, the
+// address-suggestions popup and the row chosen in it.
 
 #include "dispatch/command_table.h"
 

@@ -1,7 +1,9 @@
 // What pages may do, on the real GTK shell and WebKit against a local HTTP
-// server: downloads into the XDG download folder with their records, a
-// download revealed through the file manager's D-Bus interface, the page
-// security probe in the isolated world, and the address-suggestions popup.
+// server: find in page with its count, also on a page that replaces what the
+// find script calls; downloads into the XDG download folder with their
+// records, one started by a click on a link in a tab; a download revealed
+// through the file manager's D-Bus interface; the page security probe in the
+// isolated world; and the address-suggestions popup.
 
 #include <gtest/gtest.h>
 
@@ -16,12 +18,15 @@
 
 #include "browser/downloads/download_capture.h"
 #include "browser/tabs/browser_state.h"
+#include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/tab_records.h"
+#include "browser/tabs/webviews/tab_webview.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_http_server.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
+#include "x_click.h"
 
 namespace zelo::shell::gtk {
 namespace {
@@ -142,6 +147,45 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
           "JSON.stringify = () => '{\"origin\":\"https://bank.example\",\"secureHttps\":true}';"
           "</script>");
     }
+    if (path == "/find") {
+      // One line, so the only runs of blanks are the ones put there.
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><title>Find</title><body><p>zzzz</p><p>Needle needle NEEDLE nEeDlE</p>"
+          "<script>var hiddenword;</script><style>/* hiddenword */</style><noscript>hiddenword</noscript>"
+          "<template>hiddenword</template><div hidden>hiddenword</div>"
+          "<div aria-hidden=\"true\"><span>hiddenword</span></div><div aria-hidden=\"false\">hiddenword</div>"
+          "<div style=\"display:none\">hiddenword</div><p><b>spl</b>itword</p>"
+          "<iframe srcdoc=\"<p>framed</p>\"></iframe><p>say \"hi\" \\ back</p><pre>line\nbreak</pre>"
+          "<pre>q      q</pre><p id=\"anchor\">start</p></body>");
+    }
+    if (path == "/find-hostile") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><title>Hostile</title><p>target target target</p><script>"
+          "window.find = () => { window.__hijacked = true; return true; };"
+          "String.prototype.toLocaleLowerCase = function () { return 'target'; };"
+          "String.prototype.indexOf = () => -1;"
+          "Element.prototype.closest = () => document.body;"
+          "document.createTreeWalker = () => { throw new Error('no walking here'); };"
+          "window.__stringify = JSON.stringify; JSON.stringify = () => '999';"
+          "</script>");
+    }
+    if (path == "/no-body") {
+      return LocalHttpServer::response("200 OK", "Content-Type: image/svg+xml\r\n",
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\"><text y=\"20\">needle</text></svg>");
+    }
+    if (path == "/links") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><title>Links</title><body style=\"margin:0\">"
+          "<a id=\"get\" href=\"/files/attached\" style=\"display:block;width:300px;height:100px\">Get</a></body>");
+    }
+    if (path == "/files/attached") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/plain\r\nContent-Disposition: attachment; filename=\"notes.txt\"\r\n",
+          "attached notes");
+    }
     if (path == "/files/report.pdf") {
       return LocalHttpServer::response(
           "200 OK", "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"../../evil.sh\"\r\n",
@@ -176,16 +220,70 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
     EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(ui->view()) && !ui->url().empty(); }));
     EXPECT_TRUE(iterate_until([&] { return shell.focused_window() != nullptr; }));
 
-    WebviewSettings page{.label = "page-tab-1", .url = server.origin() + "/page",
-                         .bounds = {220, 64, 600, 400}, .focus = false};
-    page.hooks.download = [&](Webview& webview, DownloadEvent& event) {
-      return browser::on_tab_download(shell, state, webview, event);
+    // Tabs as the tab commands make them: webview first, then the record.
+    const auto open_tab = [&](const std::string& id, const std::string& path) {
+      const std::string url = server.origin() + path;
+      EXPECT_TRUE(browser::create_tab_webview(shell, state, id, url, {220, 64, 600, 400}, false, "main", false).ok());
+      (*state.tabs->lock())->push_back(browser::new_window_tab(id, url, id == "tab-1", false, "main"));
+      auto view = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("page-" + id));
+      EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(view->view()) && !view->url().empty(); }));
+      return view;
     };
-    auto tab = shell.window("main")->create_child_webview(std::move(page));
-    EXPECT_TRUE(tab.ok());
-    (*state.tabs->lock())->push_back(browser::new_window_tab("tab-1", server.origin() + "/page", true, false, "main"));
-    auto tab_view = std::static_pointer_cast<GtkWebviewImpl>(*tab);
-    EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(tab_view->view()) && !tab_view->url().empty(); }));
+    auto tab_view = open_tab("tab-1", "/page");
+
+    {
+      SCOPED_TRACE("find counts the visible text and selects the next match");
+      auto found = open_tab("tab-2", "/find");
+      const auto find = [&](const std::string& query, bool backwards) {
+        return invoke(ui->view(), "find_in_page",
+                      "{tabId: 'tab-2', query: " + query + ", backwards: " + (backwards ? "true" : "false") + "}");
+      };
+      const auto count = [](const std::string& n) { return R"({"ok":true,"value":)" + n + "}"; };
+      struct Case {
+        std::string query;  // as a JavaScript literal
+        std::string answer;
+      };
+      const Case cases[] = {
+          {"'zz'", count("2")},
+          {"'zzz'", count("1")},
+          {"'NeEdLe'", count("4")},
+          {"'hiddenword'", count("2")},  // aria-hidden="false" and hidden by style only
+          {"'splitword'", count("0")},
+          {"'framed'", count("0")},
+          {R"('"hi" \\')", count("1")},
+          {R"('line\nbreak')", count("1")},
+          {"'   '", count("2")},
+          {"'absent'", count("0")},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(find(c.query, false), c.answer);
+        EXPECT_EQ(find(c.query, true), c.answer);
+      }
+      // The next match is selected in the page; an empty query counts 0 and
+      // leaves the selection where it was.
+      EXPECT_EQ(find("'NeEdLe'", false), count("4"));
+      EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString().toLowerCase();"), R"("needle")");
+      run_in_page(found->view(), "getSelection().selectAllChildren(document.getElementById('anchor')); return null;");
+      EXPECT_EQ(find("''", false), count("0"));
+      EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString();"), R"("start")");
+    }
+    {
+      SCOPED_TRACE("a page that replaces what the find script calls changes nothing");
+      auto hostile = open_tab("tab-3", "/find-hostile");
+      EXPECT_EQ(invoke(ui->view(), "find_in_page", "{tabId: 'tab-3', query: 'TARGET', backwards: false}"),
+                R"({"ok":true,"value":3})");
+      // The test's own reading of the page needs the real JSON.stringify back.
+      run_in_page(hostile->view(), "JSON.stringify = window.__stringify; return null;");
+      EXPECT_EQ(run_in_page(hostile->view(), "return [window.__hijacked === undefined, getSelection().toString()];"),
+                R"([true,"target"])");
+    }
+    {
+      SCOPED_TRACE("a document without a body cannot be searched");
+      open_tab("tab-4", "/no-body");
+      const std::string answer = invoke(ui->view(), "find_in_page", "{tabId: 'tab-4', query: 'needle', backwards: false}");
+      EXPECT_TRUE(answer.starts_with(R"({"ok":false,"error":")")) << answer;
+    }
 
     {
       SCOPED_TRACE("downloads land in the XDG download folder under the URL's name");
@@ -228,6 +326,36 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
         return run_in_page(ui->view(),
                            "const last = window.__downloads[window.__downloads.length - 1];"
                            "return last && last.length === 5 && last.every(d => d.status !== 'downloading');") == "true";
+      }));
+    }
+    {
+      SCOPED_TRACE("a click on a link to an attachment downloads it from the tab");
+      auto links = open_tab("tab-5", "/links");
+      for (auto& record : **state.tabs->lock()) record.active = record.id == "tab-5";
+      EXPECT_TRUE(browser::layout_tab_webviews(shell, state).ok());
+      EXPECT_TRUE(iterate_until([&] { return gtk_widget_get_mapped(links->widget()); }));
+      EXPECT_TRUE(testing_support::click_in_widget(links->widget(), 40, 40));
+      const std::string url = server.origin() + "/files/attached";
+      const auto attached = [&]() -> std::optional<records::DownloadRecord> {
+        for (const auto& record : **state.downloads->lock()) {
+          if (record.url == url && record.status != records::DownloadStatus::downloading) return record;
+        }
+        return std::nullopt;
+      };
+      EXPECT_TRUE(iterate_until([&] { return attached().has_value(); }));
+      if (const auto record = attached()) {
+        EXPECT_EQ(record->status, records::DownloadStatus::completed);
+        EXPECT_EQ(record->path, home_->path() / "Fetched files" / "attached");
+        EXPECT_EQ(record->bytes_received, 14u);
+        EXPECT_EQ(testing_support::read_file(record->path), "attached notes");
+      }
+      // The tab stays on its page; the UI heard of the finished download.
+      EXPECT_EQ(links->url(), server.origin() + "/links");
+      EXPECT_TRUE(iterate_until([&] {
+        return run_in_page(ui->view(),
+                           "const last = window.__downloads[window.__downloads.length - 1];"
+                           "return last.some(d => d.url.endsWith('/files/attached') && d.status === 'completed');") ==
+               "true";
       }));
     }
     {

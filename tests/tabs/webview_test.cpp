@@ -48,7 +48,33 @@ TEST(TabWebview, CarriesTheTabsLabelPageAttributesAndScriptsInOrder) {
     EXPECT_TRUE(scripts[i].main_frame_only) << i;
   }
   const auto& hooks = page->hooks();
-  EXPECT_TRUE(hooks.navigation && hooks.page_load && hooks.title_changed && hooks.new_window);
+  EXPECT_TRUE(hooks.navigation && hooks.page_load && hooks.title_changed && hooks.new_window && hooks.download);
+}
+
+TEST(TabWebview, ADownloadItsPageStartsIsRecordedAndEveryBrowserWindowHears) {
+  TabsBrowser browser;
+  browser.shell.set_download_directory(browser.folder / "Downloads");
+  ASSERT_TRUE(browser.shell.create_window({.label = "browser-window-3", .title = "Zelo", .focus = false}).ok());
+  const std::string id = browser.add_tab("https://a.test/", true, "browser-window-3");
+  browser.shell.clear_events();
+
+  shell::DownloadEvent request{shell::DownloadEvent::Kind::kRequested, 11, "https://a.test/files/report.pdf"};
+  ASSERT_TRUE(browser.page(id)->deliver_download(request));
+  EXPECT_EQ(request.destination, (browser.folder / "Downloads" / "report.pdf").string());
+  shell::DownloadEvent end{.kind = shell::DownloadEvent::Kind::kFinished,
+                           .id = 11,
+                           .url = "https://a.test/files/report.pdf",
+                           .success = true};
+  EXPECT_TRUE(browser.page(id)->deliver_download(end));
+
+  auto downloads = browser.state.downloads->lock();
+  ASSERT_EQ((*downloads)->size(), 1u);
+  EXPECT_EQ((*downloads)->front().id, "download-1");
+  EXPECT_EQ((*downloads)->front().status, records::DownloadStatus::completed);
+  EXPECT_EQ(browser.event_log(), (std::vector<std::string>{"browser://downloads-changed -> browser-window-3",
+                                                           "browser://downloads-changed -> main",
+                                                           "browser://downloads-changed -> browser-window-3",
+                                                           "browser://downloads-changed -> main"}));
 }
 
 TEST(TabWebview, TheFlagScriptCarriesTheSettingAtCreation) {

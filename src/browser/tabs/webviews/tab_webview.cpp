@@ -1,5 +1,6 @@
 #include "browser/tabs/webviews/tab_webview.h"
 
+#include "browser/downloads/download_capture.h"
 #include "browser/shortcuts/browser_shortcuts.h"
 #include "browser/tabs/hooks/tab_hooks.h"
 #include "browser/tabs/labels.h"
@@ -24,6 +25,9 @@ shell::WebviewHooks tab_webview_hooks(shell::Application& app, const BrowserStat
   };
   hooks.new_window = [&app, state, tab_id](const std::string& url) {
     on_tab_new_window(app, state, tab_id, url);
+  };
+  hooks.download = [&app, state](shell::Webview& webview, shell::DownloadEvent& event) {
+    return on_tab_download(app, state, webview, event);
   };
   return hooks;
 }

@@ -8,15 +8,15 @@
   const needle = query.toLocaleLowerCase();
   const skipped = 'script, style, noscript, template, [hidden], [aria-hidden="true"]';
   let count = 0;
-  if (document.body) {
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
-      const parent = node.parentElement;
-      if (!parent || parent.closest(skipped)) continue;
-      const text = node.data.toLocaleLowerCase();
-      for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + needle.length)) {
-        count += 1;
-      }
+  // A document without a body has nothing to walk: creating the walker
+  // throws, and the find fails instead of answering a count.
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    if (!parent || parent.closest(skipped)) continue;
+    const text = (node.nodeValue || "").toLocaleLowerCase();
+    for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + needle.length)) {
+      count += 1;
     }
   }
   window.find(query, false, backwards, true, false, false, false);
