@@ -359,6 +359,47 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       }));
     }
     {
+      SCOPED_TRACE("every browser window hears of downloads");
+      auto made = shell.create_window({.label = "browser-window-2", .title = "Zelo", .focus = false});
+      EXPECT_TRUE(made.ok());
+      auto second = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("browser-window-2"));
+      EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(second->view()) && !second->url().empty(); }));
+      run_in_page(second->view(),
+                  "window.__downloads = [];"
+                  "await window.__ZELO_SHELL__.listen('browser://downloads-changed', e => window.__downloads.push(e.payload));");
+      webkit_web_view_download_uri(tab_view->view(), (server.origin() + "/files/landed.txt").c_str());
+      for (WebKitWebView* view : {ui->view(), second->view()}) {
+        EXPECT_TRUE(iterate_until([&] {
+          return run_in_page(view,
+                             "const last = window.__downloads[window.__downloads.length - 1];"
+                             "return !!last && last.some(d => d.filename === 'landed.txt' && d.status === 'completed');") ==
+                 "true";
+        }));
+      }
+      (void)shell.window("browser-window-2")->close();
+    }
+    {
+      SCOPED_TRACE("a download folder where no file can be made: the download fails and says so");
+      // Not even root may create a file in /proc.
+      std::ofstream(home_->path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"/proc\"\n";
+      g_reload_user_special_dirs_cache();
+      const std::string url = server.origin() + "/files/report.pdf?unwritable";
+      webkit_web_view_download_uri(tab_view->view(), url.c_str());
+      const auto ended = [&]() -> std::optional<records::DownloadRecord> {
+        for (const auto& record : **state.downloads->lock()) {
+          if (record.url == url && record.status != records::DownloadStatus::downloading) return record;
+        }
+        return std::nullopt;
+      };
+      EXPECT_TRUE(iterate_until([&] { return ended().has_value(); }));
+      if (const auto record = ended()) {
+        EXPECT_EQ(record->status, records::DownloadStatus::failed);
+        EXPECT_EQ(record->path, std::filesystem::path("/proc/report.pdf"));
+      }
+      std::ofstream(home_->path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+      g_reload_user_special_dirs_cache();
+    }
+    {
       SCOPED_TRACE("a completed download is revealed through the file manager");
       std::string id;
       for (const auto& record : **state.downloads->lock()) {
