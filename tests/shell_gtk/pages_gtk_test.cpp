@@ -260,10 +260,14 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
         EXPECT_EQ(find(c.query, false), c.answer);
         EXPECT_EQ(find(c.query, true), c.answer);
       }
-      // The next match is selected in the page; an empty query counts 0 and
-      // leaves the selection where it was.
+      // From the start of the page the next match is the first one; backwards
+      // from there the search wraps around to the last one.
+      run_in_page(found->view(), "getSelection().collapse(document.body, 0); return null;");
       EXPECT_EQ(find("'NeEdLe'", false), count("4"));
-      EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString().toLowerCase();"), R"("needle")");
+      EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString();"), R"("Needle")");
+      EXPECT_EQ(find("'NeEdLe'", true), count("4"));
+      EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString();"), R"("nEeDlE")");
+      // An empty query counts 0 and leaves the selection where it was.
       run_in_page(found->view(), "getSelection().selectAllChildren(document.getElementById('anchor')); return null;");
       EXPECT_EQ(find("''", false), count("0"));
       EXPECT_EQ(run_in_page(found->view(), "return getSelection().toString();"), R"("start")");
@@ -421,7 +425,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
     {
       SCOPED_TRACE("the address-suggestions popup shows its rows under the anchor and keeps the focus away");
       const std::string rows =
-          "[{url: 'https://example.com/', title: 'Example & co', source: 'History'},"
+          "[{url: '" + server.origin() + "/page?chosen', title: 'Example & co', source: 'History'},"
           " {url: 'two words', title: 'Search', source: 'History'}]";
       EXPECT_EQ(invoke(ui->view(), "control_address_suggestions_popover",
                        "{action: 'show', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: " + rows +
@@ -442,6 +446,22 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
         // The popup page may only select; it reaches nothing else.
         EXPECT_EQ(invoke(popup->view(), "get_browser_state", "{}"),
                   R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
+
+        // A click on the first row sends the window's active tab there and
+        // closes the popup.
+        EXPECT_TRUE(testing_support::click_in_widget(popup->widget(), 100, 24));
+        EXPECT_TRUE(iterate_until([&] { return !shell.webview("address-suggestions-main"); }));
+        const std::string chosen = server.origin() + "/page?chosen";
+        auto active = [&] {
+          for (const auto& record : **state.tabs->lock()) {
+            if (record.active && record.window_label == "main") return record;
+          }
+          return records::BrowserTab{};
+        };
+        EXPECT_EQ(active().id, "tab-5");
+        EXPECT_EQ(active().url, chosen);
+        auto tab = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("page-tab-5"));
+        EXPECT_TRUE(iterate_until([&] { return tab->url() == chosen; }));
       }
       EXPECT_EQ(invoke(ui->view(), "control_address_suggestions_popover",
                        "{action: 'close', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: [], selectedIndex: 0}"),
