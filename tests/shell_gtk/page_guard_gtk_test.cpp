@@ -1,0 +1,301 @@
+// The page-action guard in the real browser: the shell counts real key and
+// pointer presses (sent through the X test extension by xdotool), a page
+// flooding every guarded command without a press gets only refusals while
+// the browser goes on answering, and a real click opens a link and a link
+// into a tab folder. The folder script runs in the UI's own storage.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/guard/activity_gate.h"
+#include "browser/tabs/browser_state.h"
+#include "browser/tabs/webviews/open_tab.h"
+#include "commands/page/tab_folders.h"
+#include "config/app_context.h"
+#include "dispatch/dispatcher.h"
+#include "json/writer.h"
+#include "local_server.h"
+#include "page_script.h"
+#include "shell/gtk/gtk_internal.h"
+#include "test_files.h"
+#include "test_ui_page.h"
+#include "x11_window.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+using testing_support::LocalServer;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
+
+std::string json_text(std::string_view text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
+
+// Runs xdotool with the arguments as they are (no shell in between).
+void xdotool(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  gint status = 0;
+  GError* error = nullptr;
+  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                                nullptr, &status, &error);
+  EXPECT_TRUE(ran) << (error != nullptr ? error->message : "");
+  g_clear_error(&error);
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr));
+}
+
+// A real left click at a point of the webview, through the X server.
+void click(WebKitWebView* view, double x, double y) {
+  GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
+  graphene_point_t in_view = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
+  graphene_point_t in_window;
+  // A tab that was just brought back on screen is placed at the next frame.
+  ASSERT_TRUE(wait_for([&] {
+    return gtk_widget_compute_point(GTK_WIDGET(view), window, &in_view, &in_window) && in_window.x >= 0 &&
+           in_window.y >= 0 && in_window.x < gtk_widget_get_width(window) &&
+           in_window.y < gtk_widget_get_height(window);
+  }));
+  double surface_x = 0;
+  double surface_y = 0;
+  gtk_native_get_surface_transform(GTK_NATIVE(window), &surface_x, &surface_y);
+  const unsigned long xid = x11_window_id(GTK_WINDOW(window));
+  ASSERT_NE(xid, 0u);
+  xdotool({"mousemove", "--window", std::to_string(xid), std::to_string(static_cast<int>(in_window.x + surface_x)),
+           std::to_string(static_cast<int>(in_window.y + surface_y)), "click", "1"});
+}
+
+// The tab page: a large link that opens in a new tab at its top left, room
+// to click beside it, and every guarded command in a loop.
+constexpr const char* kLinksPage = R"(<!doctype html><title>Links</title>
+<body style="margin:0">
+<a id="out" href="/target" target="_blank"
+   style="display:block;width:300px;height:200px;background:#3a6">Open</a>
+<script>
+window.flood = async (times) => {
+  const target = location.origin + "/target";
+  const calls = [
+    ["open_link_in_new_tab", {url: target}],
+    ["open_link_in_new_tab", {url: target, otherSplit: true}],
+    ["open_link_in_new_window", {url: target}],
+    ["open_link_in_tab_folder", {url: target, folderId: "f-work"}],
+    ["get_tab_folders", {}],
+    ["get_external_browsers", {}],
+    ["open_in_external_browser", {browserId: "other", url: target}],
+  ];
+  const seen = {};
+  for (const [name, args] of calls) {
+    const answers = [];
+    for (let i = 0; i < times; i++) answers.push(window.__ZELO_SHELL__.invoke(name, args));
+    for (const answer of await Promise.allSettled(answers)) {
+      const key = name + ": " + (answer.status === "fulfilled" ? "answered" : String(answer.reason));
+      seen[key] = (seen[key] || 0) + 1;
+    }
+  }
+  return seen;
+};
+</script>)";
+
+constexpr const char* kTabTree =
+    R"([{"id":"f-work","type":"folder","title":"Work","children":[{"id":"tab-1","type":"tab"},)"
+    R"({"id":"f-inner","type":"folder","children":[]}]},{"id":"tab-9","type":"tab"}])";
+
+class PageGuardGtkTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = new testing_support::TempDir("zelo-page-guard-gtk");
+    setenv("HOME", home_->path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_->path() / "config").c_str(), 1);
+  }
+  static void TearDownTestSuite() { delete home_; }
+
+  static testing_support::TempDir* home_;
+};
+
+testing_support::TempDir* PageGuardGtkTest::home_ = nullptr;
+
+TEST_F(PageGuardGtkTest, OneApplicationRun) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  LocalServer server({{"/links", kLinksPage}, {"/target", "<!doctype html><title>Target</title><p>target"}});
+  GtkShell shell;
+  browser::BrowserState state = browser::BrowserState::create();
+  **state.session_path->lock() = home_->path() / "session.json";
+  config::ApplicationContext context = config::build_app_context(testing_support::test_ui_assets());
+  context.identifier = "io.zelobrowser.PageGuardTest";
+  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
+      shell, state, menu::TabPositionMenuState{},
+      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+
+  const auto tab_ids = [&] {
+    std::vector<std::string> ids;
+    for (const auto& tab : **state.tabs->lock()) ids.push_back(tab.id + (tab.active ? "*" : ""));
+    return ids;
+  };
+
+  char program[] = "zelo_page_guard_gtk_tests";
+  char* argv[] = {program, nullptr};
+  bool checked = false;
+  Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
+    checked = true;
+    auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
+    EXPECT_TRUE(wait_for([&] { return !webkit_web_view_is_loading(ui->view()) && !ui->url().empty(); }));
+    EXPECT_TRUE(wait_for([&] { return shell.focused_window() != nullptr; }));
+    EXPECT_EQ(run_in_page(ui->view(),
+                          "localStorage.setItem('browser.tabTree', " + json_text(kTabTree) + ");"
+                          "window.__filed = [];"
+                          "await window.__ZELO_SHELL__.listen('browser://open-tab-in-folder',"
+                          "  e => window.__filed.push(e.payload));"
+                          "return null;")
+                  .text,
+              "null");
+
+    {
+      SCOPED_TRACE("the folder script walks the UI's stored tree in the engine");
+      struct Case {
+        const char* tree;  // null: no stored item
+        const char* folders;
+      };
+      const Case cases[] = {
+          {nullptr, "[]"},
+          {"", "[]"},
+          {"[]", "[]"},
+          {"{\"id\":\"f\",\"type\":\"folder\"}", "[]"},
+          {R"([{"id":"a","type":"folder","title":"A","children":[{"id":"b","type":"folder","title":"B"}]},)"
+           R"({"id":"c","type":"folder","title":"C","children":[]}])",
+           R"([{"id":"a","title":"A"},{"id":"b","title":"B"},{"id":"c","title":"C"}])"},
+          {R"([{"id":"e","type":"folder","title":""},{"id":"z","type":"folder","title":0},)"
+           R"({"id":"n","type":"folder"},{"id":"f","type":"folder","title":false},{"id":"t","type":"folder","title":5}])",
+           R"([{"id":"e","title":"Folder"},{"id":"z","title":"Folder"},{"id":"n","title":"Folder"},)"
+           R"({"id":"f","title":"Folder"},{"id":"t","title":"5"}])"},
+          {R"([{"id":7,"type":"folder","title":"Numbered","children":[{"id":"x","type":"folder","title":"X"}]},)"
+           R"(null,"text",{"id":"t","type":"tab"},{"id":"k","type":"folder","title":"Kept","children":7}])",
+           R"([{"id":"k","title":"Kept"}])"},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree == nullptr ? "no item" : c.tree);
+        const std::string store = c.tree == nullptr ? "localStorage.removeItem('browser.tabTree');"
+                                                    : "localStorage.setItem('browser.tabTree', " + json_text(c.tree) + ");";
+        const auto listed = run_in_page(
+            ui->view(), store + "return JSON.parse(" + std::string(commands::tab_folder_script()) + ");");
+        EXPECT_EQ(listed.text, c.folders);
+      }
+      const auto broken = run_in_page(ui->view(), "localStorage.setItem('browser.tabTree', '[{');"
+                                                  "return " + std::string(commands::tab_folder_script()) + ";");
+      EXPECT_FALSE(broken.ok) << broken.text;
+      run_in_page(ui->view(), "localStorage.setItem('browser.tabTree', " + json_text(kTabTree) + "); return null;");
+    }
+
+    auto opened = browser::open_url_in_new_tab(shell, state, server.url("/links"), false, "main", false);
+    if (!opened) return Error("no tab: " + opened.message());
+    const std::string tab_id = *opened;
+    auto page = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("page-" + tab_id));
+    EXPECT_TRUE(wait_for([&] { return !webkit_web_view_is_loading(page->view()) && !page->url().empty(); }));
+
+    {
+      SCOPED_TRACE("a page calling every guarded command a thousand times without a press");
+      EXPECT_EQ(shell.last_user_input().count, 0u);
+      run_in_page(page->view(), "window.__flooded = null; flood(1000).then(seen => { window.__flooded = seen; });"
+                                "return null;");
+      // The browser answers its UI meanwhile.
+      EXPECT_EQ(run_in_page(ui->view(),
+                            "const state = await window.__ZELO_SHELL__.invoke('get_browser_state');"
+                            "return state.tabs.length;")
+                    .text,
+                "1");
+      std::string seen;
+      EXPECT_TRUE(wait_for([&] {
+        seen = run_in_page(page->view(), "return window.__flooded;").text;
+        return seen != "null";
+      }, std::chrono::seconds(120)));
+      // Every call refused, and none got further than the input test.
+      std::string expected = "{";
+      for (const auto& [name, times] : {std::pair{"open_link_in_new_tab", 2000}, {"open_link_in_new_window", 1000},
+                                        {"open_link_in_tab_folder", 1000}, {"get_tab_folders", 1000},
+                                        {"get_external_browsers", 1000}, {"open_in_external_browser", 1000}}) {
+        if (expected.size() > 1) expected += ",";
+        expected += std::string("\"") + name + ": This action needs a click or key press on the page\":" +
+                    std::to_string(times);
+      }
+      EXPECT_EQ(seen, expected + "}");
+      EXPECT_EQ(tab_ids(), std::vector<std::string>{tab_id + "*"});
+      EXPECT_EQ(shell.windows().size(), 1u);
+      EXPECT_EQ(state.activity_gate->rate_window_count(), 0u);
+    }
+
+    std::string folder_tab;
+    {
+      SCOPED_TRACE("a real click beside the link lets the page list the folders and open a link into one");
+      click(page->view(), 500, 300);
+      EXPECT_TRUE(wait_for([&] { return shell.last_user_input().count >= 1; }));
+      EXPECT_EQ(run_in_page(page->view(), "return await window.__ZELO_SHELL__.invoke('get_tab_folders');").text,
+                R"([{"id":"f-work","title":"Work"},{"id":"f-inner","title":"Folder"}])");
+      EXPECT_EQ(run_in_page(page->view(),
+                            "return await window.__ZELO_SHELL__.invoke('open_link_in_tab_folder',"
+                            " {url: location.origin + '/target', folderId: 'f-inner'});")
+                    .text,
+                "null");
+      const auto ids = tab_ids();
+      if (ids.size() != 2u) return Error("no tab opened into the folder");
+      folder_tab = ids[1].substr(0, ids[1].size() - 1);
+      EXPECT_EQ(ids, (std::vector<std::string>{tab_id, folder_tab + "*"}));
+      EXPECT_TRUE(wait_for([&] {
+        return run_in_page(ui->view(), "return window.__filed;").text == "[[\"" + folder_tab + "\",\"f-inner\"]]";
+      }));
+    }
+
+    {
+      SCOPED_TRACE("a real click on the link opens its target in a new tab");
+      EXPECT_EQ(run_in_page(ui->view(), "return (await window.__ZELO_SHELL__.invoke('select_tab', {tabId: '" +
+                                            tab_id + "'})).activeTabId;")
+                    .text,
+                "\"" + tab_id + "\"");
+      const auto presses = shell.last_user_input().count;
+      click(page->view(), 150, 100);
+      EXPECT_TRUE(wait_for([&] { return tab_ids().size() == 3; }));
+      EXPECT_GT(shell.last_user_input().count, presses);
+      EXPECT_TRUE(wait_for([&] {
+        return run_in_page(page->view(), "return window.__ZELO_LINK_RESULT__;").text == "\"opened\"";
+      }));
+      const auto tabs = **state.tabs->lock();
+      if (tabs.size() != 3u) return Error("the link opened no tab");
+      EXPECT_EQ(tabs[2].url, server.url("/target"));
+      EXPECT_TRUE(tabs[2].active);
+    }
+
+    {
+      SCOPED_TRACE("a key press counts as input too");
+      const auto presses = shell.last_user_input().count;
+      xdotool({"key", "shift"});
+      EXPECT_TRUE(wait_for([&] { return shell.last_user_input().count > presses; }));
+    }
+
+    for (const auto& window : shell.windows()) (void)window->close();
+    return {};
+  });
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(ran.ok()) << (ran ? "" : ran.message());
+}
+
+}  // namespace
+}  // namespace zelo::shell::gtk
