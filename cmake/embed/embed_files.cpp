@@ -31,9 +31,10 @@ std::string read_file(const fs::path& path) {
   return data.str();
 }
 
-void write_if_changed(const fs::path& path, const std::string& text) {
-  std::error_code error;
-  if (fs::exists(path, error) && read_file(path) == text) return;
+// Always written: the build runs this tool only when an input is newer than
+// the output, and an output left untouched would stay older, so every later
+// build would run the tool again.
+void write_output(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -117,7 +118,7 @@ int embed_assets(const fs::path& out, const fs::path& dist, const fs::path& shel
       "  return EmbeddedAssetTable{kFiles, " +
       raw_literal(sha256_source(read_file(shell_script))) +
       "};\n}\n\n}  // namespace zelo::config\n";
-  write_if_changed(out, text);
+  write_output(out, text);
   return 0;
 }
 
@@ -134,7 +135,7 @@ int embed_text(const fs::path& out, const std::string& function, const fs::path&
   text += "std::string_view " + name + "() {\n  return " + raw_literal(read_file(input)) +
           ";\n}\n";
   if (!ns.empty()) text += "\n}  // namespace " + ns + "\n";
-  write_if_changed(out, text);
+  write_output(out, text);
   return 0;
 }
 
