@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace zelo::files {
@@ -15,6 +19,8 @@ namespace {
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
@@ -71,6 +77,65 @@ Result<void> rename_over(const std::filesystem::path& from, const std::filesyste
   return {};
 }
 
+// Writes `contents` to a new file without a name in `folder` and flushes it
+// to disk, with exactly `permissions` when given (else 0644 narrowed by the
+// umask). Nothing when the file system has no unnamed files: the caller then
+// writes a named temporary file instead.
+Result<std::optional<FileDescriptor>> write_unnamed_file(const std::filesystem::path& folder,
+                                                         std::string_view contents,
+                                                         std::optional<mode_t> permissions) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+      return std::optional<FileDescriptor>();
+    }
+    return Error(os_error_text(errno));
+  }
+  FileDescriptor file(fd);
+  if (permissions) (void)::fchmod(file.get(), *permissions);
+  if (auto written = write_all(file.get(), contents); !written) return std::move(written).error();
+  while (::fsync(file.get()) != 0) {
+    if (errno != EINTR) return Error(os_error_text(errno));
+  }
+  return std::optional<FileDescriptor>(std::move(file));
+}
+
+// Gives the complete unnamed file the name `path`, which must be free; false
+// with errno set when it cannot.
+bool link_unnamed_file(const FileDescriptor& file, const std::filesystem::path& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Puts the complete unnamed file in the place of `target`: linked in
+// directly when there is no such file yet, else linked under a fresh sibling
+// name ("<target>.XXXXXX") and renamed over the target at once, so that a
+// name of ours exists only between those two calls.
+Result<void> link_unnamed_file_over(const FileDescriptor& file, const std::filesystem::path& target) {
+  if (link_unnamed_file(file, target)) {
+    flush_directory(target.parent_path());
+    return {};
+  }
+  if (errno != EEXIST) return Error(os_error_text(errno));
+  std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+  constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path temporary = target;
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i) suffix += kLetters[random() % kLetters.size()];
+    temporary += suffix;
+    if (!link_unnamed_file(file, temporary)) {
+      if (errno == EEXIST) continue;
+      return Error(os_error_text(errno));
+    }
+    auto renamed = rename_over(temporary, target);
+    if (!renamed) ::unlink(temporary.c_str());
+    return renamed;
+  }
+  return Error(os_error_text(EEXIST));
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -111,24 +176,13 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
 
 Result<void> replace_file(const std::filesystem::path& target,
                           const std::filesystem::path& temporary, std::string_view contents) {
-  // Where the file system allows it, the bytes go to a file without a name,
-  // which gets the temporary name only once it is complete: a crash while
-  // writing leaves nothing behind.
-  const std::filesystem::path folder = temporary.parent_path();
-  int unnamed = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  if (unnamed >= 0) {
-    FileDescriptor file(unnamed);
-    if (auto written = write_all(file.get(), contents); !written) return written;
-    while (::fsync(file.get()) != 0) {
-      if (errno != EINTR) return Error(os_error_text(errno));
-    }
+  auto unnamed = write_unnamed_file(temporary.parent_path(), contents, std::nullopt);
+  if (!unnamed) return std::move(unnamed).error();
+  if (std::optional<FileDescriptor>& complete = *unnamed) {
     // A temporary file left by an older version or a crash is replaced.
     (void)::unlink(temporary.c_str());
-    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      return Error(os_error_text(errno));
-    }
-    if (int error = file.close_now(); error != 0) {
+    if (!link_unnamed_file(*complete, temporary)) return Error(os_error_text(errno));
+    if (int error = complete->close_now(); error != 0) {
       ::unlink(temporary.c_str());
       return Error(os_error_text(error));
     }
@@ -148,15 +202,20 @@ Result<void> replace_file(const std::filesystem::path& target,
 
 Result<void> replace_file_via_unique_temporary(const std::filesystem::path& target,
                                                std::string_view contents) {
+  // A file that is replaced keeps its permissions; a new one is an ordinary
+  // document.
+  struct stat existing;
+  const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  auto unnamed = write_unnamed_file(target.parent_path(), contents, mode);
+  if (!unnamed) return std::move(unnamed).error();
+  if (*unnamed) return link_unnamed_file_over(**unnamed, target);
+
   std::filesystem::path pattern = target;
   pattern += ".XXXXXX";
   std::string name = pattern.native();
   int fd = ::mkstemp(name.data());
   if (fd < 0) return Error(os_error_text(errno));
-  // mkstemp creates the file readable by its owner only: a file that is
-  // replaced keeps its permissions, a new one is an ordinary document.
-  struct stat existing;
-  mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+  // mkstemp creates the file readable by its owner only.
   (void)::fchmod(fd, mode);
   FileDescriptor file(fd);
   std::filesystem::path temporary(name);

@@ -29,9 +29,13 @@ Result<std::string> read_whole_file(const std::filesystem::path& path);
 Result<void> replace_file(const std::filesystem::path& target,
                           const std::filesystem::path& temporary, std::string_view contents);
 
-// The same through a fresh, uniquely named temporary file in the target's
-// folder (for files the user names, where a fixed temporary name could
-// collide with a file of theirs). The temporary file is removed on failure.
+// The same for files the user names, where a fixed temporary name could
+// collide with a file of theirs: the bytes go to an unnamed file in the
+// target's folder, which becomes the target itself when there is none yet,
+// else gets a fresh unique name ("<target>.XXXXXX") only to be renamed over
+// the target at once. Where the file system has no unnamed files, that
+// uniquely named file is written directly. A replaced file keeps its
+// permissions; the temporary file is removed on failure.
 Result<void> replace_file_via_unique_temporary(const std::filesystem::path& target,
                                                std::string_view contents);
 
