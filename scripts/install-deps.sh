@@ -16,9 +16,9 @@ packages=(
   nodejs npm chromium webext-ublock-origin-firefox
   # the real program under a virtual display and a session bus
   xvfb xauth dbus
-  # the end-to-end tests: window dumps of the virtual display, their driver,
-  # real key events
-  x11-apps python3 xdotool
+  # the end-to-end tests: window dumps of the virtual display and where the
+  # window is on it, their driver, real pointer and key events
+  x11-apps x11-utils python3 xdotool
 )
 
 missing=()

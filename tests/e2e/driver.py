@@ -23,17 +23,8 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import screen  # noqa: E402
-from e2e_support import STARTUP_LIMIT, STEP_LIMIT, Failure, browser_environment, stop, wait_for  # noqa: E402
-
-def window_geometry(title):
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
-                          timeout=20).stdout
-    match = re.search(r'"' + re.escape(title) + r'": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
-    if not match:
-        return None
-    width, height, x, y = (int(group) for group in match.groups())
-    return x, y, width, height
-
+from e2e_support import (STARTUP_LIMIT, STEP_LIMIT, Failure, browser_environment, stop, wait_for,
+                         window_geometry)  # noqa: E402
 
 def main():
     zelo, front_end = sys.argv[1], pathlib.Path(sys.argv[2])
@@ -62,22 +53,29 @@ def main():
         geometry = wait_for("the window Zelo", lambda: window_geometry("Zelo"))
         print("window:", geometry)
 
-        shot = work / "screen.xwd"
+        # The UI itself, not only the native menu bar above it: the sidebar
+        # (its heading, tab row and buttons) and the toolbar (address field
+        # and buttons) each show more than a plain background.
+        x, y, width, height = geometry
+        sidebar = (x + 4, y + 40, 200, height - 80)
+        toolbar = (x + 240, y + 30, width - 260, 50)
 
-        def colours():
-            with open(shot, "wb") as out:
-                subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True, timeout=30)
-            width, height, rows = screen.read_xwd(shot)
-            screen.write_png(work / "screen.png", width, height, rows)
-            return screen.colour_count(rows, geometry)
+        def ui_colours():
+            _, _, rows = screen.capture(work / "screen.xwd", work / "screen.png")
+            counts = screen.colour_count(rows, sidebar), screen.colour_count(rows, toolbar)
+            return counts if min(counts) > 8 else None
 
-        count = wait_for("a window that is not blank", lambda: (lambda n: n if n > 8 else 0)(colours()))
-        print(f"screenshot: {count} colours in the window ({work / 'screen.png'})")
+        try:
+            counts = wait_for("the sidebar and the toolbar on screen", ui_colours)
+        except Failure:
+            raise Failure(f"the window shows no sidebar or toolbar; see {work / 'screen.png'}") from None
+        print(f"screenshot: {counts[0]} colours in the sidebar, {counts[1]} in the toolbar "
+              f"({work / 'screen.png'})")
 
         # The UI's own commands through the real IPC.
         bundle = "".join(path.read_text(errors="replace") for path in front_end.glob("assets/*.js"))
         start_up_calls = [name for name in ("get_browser_state", "take_launch_request")
-                          if f'"{name}"' in bundle]
+                          if re.search(f"[\"'`]{name}[\"'`]", bundle)]
         for name in start_up_calls:
             wait_for(f"the UI's {name}", lambda: f"command {name} of main answered: ok" in log())
             print(f"command {name}: called by the UI and answered")

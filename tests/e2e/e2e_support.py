@@ -1,8 +1,10 @@
 """What every end-to-end driver shares: its failure, waiting with a time
 bound, ending a process it started by its id, and the environment that puts
-the browser's data, cache and settings into a temporary home."""
+the browser's data, cache and settings into a temporary home, and where
+the browser's window is on the virtual screen."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -45,3 +47,13 @@ def browser_environment(home):
                XDG_CONFIG_HOME=str(home / "config"), G_MESSAGES_DEBUG="zelo-shell")
     env.pop("ZELO_DATABASE_PATH", None)
     return env
+
+
+def window_geometry(title):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
+                          timeout=20).stdout
+    match = re.search(r'"' + re.escape(title) + r'": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+    if not match:
+        return None
+    width, height, x, y = (int(group) for group in match.groups())
+    return x, y, width, height

@@ -1,7 +1,9 @@
 """A local web site for the end-to-end tests: pages on 127.0.0.1 at a free
 port, started and stopped by the test. Every page reports, by requests the
 server records, its width in CSS pixels (which the page zoom divides) and
-every key it receives; pages name an icon that the server serves."""
+every key it receives; pages name an icon that the server serves. A page
+paints the colour the site was given for its name (green otherwise), so a
+screenshot tells which page a tab shows."""
 
 import http.server
 import threading
@@ -14,7 +16,7 @@ PNG = bytes.fromhex(
 PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>{title}</title>
 <link rel="icon" href="/icon-{name}.png"></head>
-<body style="margin:0;background:#3a7;height:100vh"><p>{title}</p>
+<body style="margin:0;background:{colour};height:100vh"><p>{title}</p>
 <script>
 function report(kind, value) {{
   fetch('/report?page={name}&' + kind + '=' + encodeURIComponent(value)).catch(() => {{}});
@@ -26,7 +28,8 @@ document.addEventListener('keydown', (e) => report('key', (e.ctrlKey ? 'ctrl+' :
 
 
 class LocalSite:
-    def __init__(self):
+    def __init__(self, colours=None):
+        colours = dict(colours or {})
         self.lock = threading.Lock()
         self.requests = []  # (path, headers)
         site = self
@@ -42,7 +45,8 @@ class LocalSite:
                 if parsed.path.startswith("/page-") and parsed.path.endswith(".html"):
                     name = parsed.path[len("/page-"):-len(".html")]
                     self.answer(200, "text/html; charset=utf-8",
-                                PAGE.format(name=name, title="Page " + name.upper()).encode())
+                                PAGE.format(name=name, title="Page " + name.upper(),
+                                            colour=colours.get(name, "#3a7")).encode())
                 elif parsed.path.startswith("/icon-"):
                     self.answer(200, "image/png", PNG)
                 elif parsed.path == "/report":

@@ -1,7 +1,9 @@
 """Reads an X window dump (xwd) of a 24- or 32-bit TrueColor screen: how many
-colours it shows, and a PNG copy for people to look at."""
+colours it shows, the colour of a point, and a PNG copy for people to look
+at."""
 
 import struct
+import subprocess
 import zlib
 
 
@@ -20,16 +22,16 @@ def read_xwd(path):
     step = bits_per_pixel // 8
     offset = header_size + colormap_entries * 12
     pixels = data[offset:offset + bytes_per_line * height]
+    # Channel order in memory: least significant byte first is B G R (X),
+    # otherwise (X) R G B.
+    red, green, blue = (2, 1, 0) if byte_order == 0 else (step - 3, step - 2, step - 1)
     rows = []
     for y in range(height):
         line = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
-        row = bytearray()
-        for x in range(0, len(line), step):
-            pixel = line[x:x + step]
-            if byte_order == 0:  # least significant byte first: B G R (X)
-                row += bytes((pixel[2], pixel[1], pixel[0]))
-            else:  # (X) R G B
-                row += bytes(pixel[-3:])
+        row = bytearray(width * 3)
+        row[0::3] = line[red::step]
+        row[1::3] = line[green::step]
+        row[2::3] = line[blue::step]
         rows.append(bytes(row))
     return width, height, rows
 
@@ -45,6 +47,22 @@ def colour_count(rows, region=None):
                 continue
             seen.add(row[x:x + 3])
     return len(seen)
+
+
+def pixel(rows, x, y):
+    """The (red, green, blue) of one point."""
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def capture(xwd_path, png_path=None):
+    """Dumps the whole virtual screen; returns (width, height, rows) and
+    keeps a PNG copy when asked."""
+    with open(xwd_path, "wb") as out:
+        subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True, timeout=30)
+    width, height, rows = read_xwd(xwd_path)
+    if png_path:
+        write_png(png_path, width, height, rows)
+    return width, height, rows
 
 
 def write_png(path, width, height, rows):
