@@ -74,7 +74,9 @@ struct EditAction {
   const char* action;
   const char* command;  // WebKit editing command; nullptr: quit
   const char* text;
-  const char* accel;  // shown only: the webviews handle these keys themselves
+  // The editing keys are only shown: the focused webview handles them itself.
+  // No webview handles the quit key: it is the application's own.
+  const char* accel;
 };
 
 constexpr EditAction kEditActions[] = {
@@ -106,6 +108,11 @@ void add_application_actions(GtkShell::State* state) {
                      state);
     g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(action));
     g_object_unref(action);
+    if (edit.command == nullptr) {
+      const std::string detailed = std::string("app.") + edit.action;
+      const char* accels[] = {edit.accel, nullptr};
+      gtk_application_set_accels_for_action(state->application, detailed.c_str(), accels);
+    }
   }
 }
 
