@@ -67,12 +67,16 @@ export const scenarios = {
     await view.checkClean();
   },
 
-  async "a title change reported while typing puts the tab's address back into the field"(harness) {
+  async "a title change reported while typing keeps the typed text; a switch of tab replaces it"(harness) {
     const view = await openWindow(harness);
     const { page } = view;
     await page.fill(address, "half-typed");
     await view.emit("browser://tabs-changed", snapshot([{ ...websiteTabs[0], title: "Retitled" }, websiteTabs[1]], "tab-1"));
-    await page.waitForFunction((selector) => document.querySelector(selector).value === "https://example.com/", address);
+    await page.waitForTimeout(150);
+    assertEqual(await page.inputValue(address), "half-typed", "the address field after a title change");
+    await view.emit("browser://tabs-changed", snapshot([{ ...websiteTabs[0], title: "Retitled" }, websiteTabs[1]], "tab-2"));
+    await page.waitForFunction(
+      ([selector, url]) => document.querySelector(selector).value === url, [address, websiteTabs[1].url]);
     await view.checkClean();
   },
 

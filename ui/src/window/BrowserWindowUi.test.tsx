@@ -127,11 +127,19 @@ describe("applying a tab list", () => {
     expect(addressField().value).toBe("");
   });
 
-  it("puts the active tab's URL back over typed text when its title changes", async () => {
+  it.each([
+    ["a title change of the active tab keeps it", "tab-1", "https://one.example/", "half-typed"],
+    ["another active tab replaces it", "tab-2", "https://one.example/", "https://two.example/"],
+    ["a new URL of the active tab replaces it", "tab-1", "https://three.example/", "https://three.example/"],
+  ])("text being typed in the address field: %s", async (_case, activeTabId, firstUrl, expected) => {
     const { shell } = await startWindow();
     fireEvent.change(addressField(), { target: { value: "half-typed" } });
-    act(() => shell.emit("browser://tabs-changed", snapshotOf([{ id: "tab-1", url: "https://one.example/", title: "Renamed" }], "tab-1")));
-    expect(addressField().value).toBe("https://one.example/");
+    const tabs = [
+      { id: "tab-1", url: firstUrl, title: "Renamed" },
+      { id: "tab-2", url: "https://two.example/", title: "Two" },
+    ];
+    act(() => shell.emit("browser://tabs-changed", snapshotOf(tabs, activeTabId)));
+    expect(addressField().value).toBe(expected);
   });
 
   it("follows the tabs with the tree and forgets closed tabs' names and pages, but not pinned ones", async () => {

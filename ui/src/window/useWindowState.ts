@@ -126,12 +126,17 @@ export function useWindowState(): WindowState {
       if (snapshot === null || typeof snapshot !== "object" || !Array.isArray(snapshot.tabs)) return;
       if (!snapshotBelongsToWindow(snapshot.tabs, windowLabel)) return;
       const active = snapshot.activeTabId || null;
+      // The address field follows the active tab only when it changes, or its URL does: a title or
+      // loading change of any tab must not wipe what the person is typing.
+      const urlOf = (tabs: readonly BrowserTab[], id: string | null) => tabs.find((tab) => tab.id === id)?.url ?? "";
+      const activeUrl = urlOf(snapshot.tabs, active);
+      const addressFollows = active !== copies.activeTabId || activeUrl !== urlOf(copies.tabs, copies.activeTabId);
       copies.tabs = snapshot.tabs;
       copies.activeTabId = active;
       setTabsState(snapshot.tabs);
       setActiveTabIdState(active);
       setTabsLoaded(true);
-      setAddressText(snapshot.tabs.find((tab) => tab.id === active)?.url ?? "");
+      if (addressFollows) setAddressText(activeUrl);
       tidyAfterTabList(snapshot.tabs);
     },
     [copies, windowLabel, tidyAfterTabList],
