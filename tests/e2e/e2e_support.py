@@ -49,10 +49,13 @@ def browser_environment(home):
     return env
 
 
-def window_geometry(title):
+def window_geometry(title=None):
+    """(x, y, width, height) of the browser's window with this title (any
+    title when None), or None while there is none."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True,
                           timeout=20).stdout
-    match = re.search(r'"' + re.escape(title) + r'": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+    name = re.escape(title) if title is not None else r'[^"]*'
+    match = re.search(r'"' + name + r'": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
     if not match:
         return None
     width, height, x, y = (int(group) for group in match.groups())

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""A person's first minutes with the real browser, driven by real pointer and
+key input.
+
+Run as: xvfb-run -a dbus-run-session python3 first_minutes.py <zelo>
+
+Pages come from a local site on 127.0.0.1 (local_site.py), each painted in a
+colour of its own. The person clicks the address field, types addresses,
+opens, switches, closes and reopens tabs with the mouse and the shortcut
+keys, bookmarks a page with the star, looks at the bookmarks and the history,
+browses in a private tab and quits with Ctrl+Q; the next start shows the
+same tabs again. Input goes through XTEST (xdotool); what the person sees is
+checked on screenshots of the virtual display (the colour of the page area),
+and what the browser keeps in its data folder. Screenshots are kept as PNG
+files in the run's folder, which is printed when a step fails.
+"""
+
+import json
+import pathlib
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import screen  # noqa: E402
+from e2e_support import (STARTUP_LIMIT, Failure, browser_environment, stop, wait_for,  # noqa: E402
+                         window_geometry)
+from local_site import LocalSite  # noqa: E402
+
+COLOURS = {"alpha": "#2e7d32", "beta": "#1565c0", "walk": "#ad1457"}
+
+# Points of the window the person clicks, from its top left corner.
+ADDRESS_FIELD = (690, 55)
+STAR = (1024, 55)
+TABS_VIEW = (64, 90)
+BOOKMARKS_VIEW = (174, 90)
+FIRST_TAB_ROW = (110, 209)
+ROW_HEIGHT = 36
+# A point of the page area, far from anything the page or the UI draws.
+PAGE_POINT = (1000, 700)
+
+
+def rgb(colour):
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=20)
+
+
+def key(*names):
+    xdotool("key", "--clearmodifiers", *names)
+    time.sleep(0.3)
+
+
+class Browser:
+    """One run of the real program, its log and screenshots of its window."""
+
+    def __init__(self, zelo, env, work, name):
+        self.work = work
+        self.name = name
+        self.home = pathlib.Path(env["HOME"])
+        self.log_path = work / f"{name}.log"
+        self.shots = 0
+        self.geometry = None
+        with open(self.log_path, "w") as log_file:
+            self.process = subprocess.Popen([zelo], env=env, stdout=log_file, stderr=subprocess.STDOUT)
+
+    def log(self):
+        return self.log_path.read_text(errors="replace")
+
+    def answered(self, command):
+        return self.log().count(f"command {command} of main answered: ok")
+
+    def wait_answered(self, command, before):
+        wait_for(f"{command} answered", lambda: self.answered(command) > before)
+
+    def wait_ready(self):
+        """Waits for the window and the last of the UI's start-up calls."""
+        wait_for("the UI's first state", lambda: self.answered("get_browser_state"), STARTUP_LIMIT)
+        wait_for("the UI's downloads", lambda: self.answered("get_downloads"), STARTUP_LIMIT)
+        self.geometry = wait_for("the browser window", window_geometry)
+        time.sleep(1)
+
+    def screenshot(self, label):
+        self.shots += 1
+        png = self.work / f"{self.name}-{self.shots:02d}-{label}.png"
+        _, _, rows = screen.capture(self.work / "screen.xwd", png)
+        return rows, png
+
+    def at(self, point):
+        return self.geometry[0] + point[0], self.geometry[1] + point[1]
+
+    def click(self, point):
+        x, y = self.at(point)
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        xdotool("click", "1")
+        time.sleep(0.3)
+
+    def wait_page(self, name, label):
+        """Waits until the page area shows the page `name` paints."""
+        wanted = rgb(COLOURS[name])
+        seen = {}
+
+        def shows():
+            rows, seen["png"] = self.screenshot(label.replace(" ", "-"))
+            seen["colour"] = screen.pixel(rows, *self.at(PAGE_POINT))
+            return seen["colour"] == wanted
+
+        try:
+            wait_for(f"the page area to show {label}", shows, interval=0.5)
+        except Failure:
+            raise Failure(f"the page area shows {seen.get('colour')} instead of {wanted} for {label}; "
+                          f"see {seen.get('png')}") from None
+        print(f"{label}: shown ({seen['png'].name})")
+
+    def open_address(self, url):
+        """Types an address into the focused address field, as a person
+        would (without its scheme), and presses Enter."""
+        before = self.answered("navigate")
+        key("ctrl+a")
+        xdotool("type", "--delay", "80", url.removeprefix("http://"))
+        key("Return")
+        self.wait_answered("navigate", before)
+
+    def quit(self):
+        key("ctrl+q")
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the browser did not end after Ctrl+Q") from None
+        if self.process.returncode != 0:
+            raise Failure(f"the browser ended with {self.process.returncode} after Ctrl+Q")
+
+
+def database_rows(home, query, *arguments):
+    databases = list(home.rglob("browser.sqlite"))
+    if len(databases) != 1:
+        raise Failure(f"expected one database in the data folder, found {databases}")
+    connection = sqlite3.connect(f"file:{databases[0]}?mode=ro", uri=True)
+    try:
+        return connection.execute(query, arguments).fetchall()
+    finally:
+        connection.close()
+
+
+def session_urls(home):
+    sessions = list(home.rglob("session.json"))
+    if len(sessions) != 1:
+        raise Failure(f"expected one session.json in the data folder, found {sessions}")
+    return [tab.get("url") for tab in json.loads(sessions[0].read_text()).get("tabs", [])]
+
+
+def files_holding(folder, text):
+    needle = text.encode()
+    return [path for path in folder.rglob("*") if path.is_file() and needle in path.read_bytes()]
+
+
+def first_run(browser, alpha, beta, walk):
+    browser.screenshot("started")
+
+    # An address typed into the field the person clicked.
+    browser.click(ADDRESS_FIELD)
+    browser.open_address(alpha)
+    browser.wait_page("alpha", "the typed page")
+
+    # A second tab; the rows switch between the two; Ctrl+W and Ctrl+Shift+T.
+    before = browser.answered("create_tab")
+    key("ctrl+t")
+    browser.wait_answered("create_tab", before)
+    key("ctrl+l")
+    browser.open_address(beta)
+    browser.wait_page("beta", "the second tab")
+    browser.click(FIRST_TAB_ROW)
+    browser.wait_page("alpha", "the first tab, its row clicked")
+    browser.click((FIRST_TAB_ROW[0], FIRST_TAB_ROW[1] + ROW_HEIGHT))
+    browser.wait_page("beta", "the second tab, its row clicked")
+    key("ctrl+w")
+    browser.wait_page("alpha", "the first tab after Ctrl+W closed the second")
+    key("ctrl+shift+t")
+    browser.wait_page("beta", "the second tab reopened with Ctrl+Shift+T")
+    browser.click(FIRST_TAB_ROW)
+    browser.wait_page("alpha", "the first tab again")
+
+    # The star keeps the page as a bookmark, which the bookmarks view lists.
+    browser.click(STAR)
+    wait_for("the bookmark in the database",
+             lambda: database_rows(browser.home, "SELECT title FROM bookmarks WHERE url = ?", alpha))
+    before = browser.answered("load_bookmarks")
+    browser.click(BOOKMARKS_VIEW)
+    _, png = browser.screenshot("bookmarks")
+    print(f"the bookmarks view: {png.name}")
+    browser.click(TABS_VIEW)
+
+    # The visit is in the history, which the View menu shows.
+    wait_for("the visit in the history",
+             lambda: database_rows(browser.home, "SELECT 1 FROM history_visits WHERE url = ?", alpha))
+    before = browser.answered("get_history")
+    browser.click((103, 12))
+    browser.click((150, 40))
+    browser.wait_answered("get_history", before)
+    time.sleep(0.5)
+    _, png = browser.screenshot("history")
+    print(f"the history: {png.name}")
+    key("Escape")
+
+    # A private tab browses, and nothing of it is kept.
+    before = browser.answered("create_tab")
+    key("ctrl+shift+n")
+    browser.wait_answered("create_tab", before)
+    key("ctrl+l")
+    browser.open_address(walk)
+    browser.wait_page("walk", "the private tab")
+
+
+def main():
+    zelo = sys.argv[1]
+    work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-first-minutes-"))
+    home = work / "home"
+    home.mkdir()
+    env = browser_environment(home)
+    site = LocalSite(COLOURS)
+    alpha, beta, walk = (site.url(f"/page-{name}.html") for name in COLOURS)
+    browser = None
+    try:
+        browser = Browser(zelo, env, work, "first")
+        browser.wait_ready()
+        first_run(browser, alpha, beta, walk)
+        browser.quit()
+        print("quit with Ctrl+Q")
+
+        urls = session_urls(home)
+        if urls[:2] != [alpha, beta]:
+            raise Failure(f"the session keeps {urls}, not the two normal tabs")
+        holding = files_holding(home, walk)
+        if holding:
+            raise Failure(f"the private page's address is kept in {holding}")
+        print("kept: the two normal tabs; the private page's address in no file")
+
+        browser = Browser(zelo, env, work, "second")
+        browser.wait_ready()
+        browser.wait_page("alpha", "the first tab after the restart")
+        browser.click((FIRST_TAB_ROW[0], FIRST_TAB_ROW[1] + ROW_HEIGHT))
+        browser.wait_page("beta", "the second tab after the restart")
+    except Failure:
+        if browser:
+            print(browser.log()[-6000:])
+        print(f"screenshots in {work}")
+        raise
+    finally:
+        if browser:
+            stop(browser.process)
+        site.stop()
+    shutil.rmtree(work, ignore_errors=True)
+    print("1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        sys.exit(1)
