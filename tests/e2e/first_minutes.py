@@ -7,12 +7,13 @@ Run as: xvfb-run -a dbus-run-session python3 first_minutes.py <zelo>
 Pages come from a local site on 127.0.0.1 (local_site.py), each painted in a
 colour of its own. The person clicks the address field, types addresses,
 opens, switches, closes and reopens tabs with the mouse and the shortcut
-keys, bookmarks a page with the star, looks at the bookmarks and the history,
-browses in a private tab and quits with Ctrl+Q; the next start shows the
-same tabs again. Input goes through XTEST (xdotool); what the person sees is
-checked on screenshots of the virtual display (the colour of the page area),
-and what the browser keeps in its data folder. Screenshots are kept as PNG
-files in the run's folder, which is printed when a step fails.
+keys, bookmarks a page with the star, finds a word in it, looks at the
+bookmarks and the history, browses in a private tab and quits with Ctrl+Q;
+the next start shows the same tabs again. Input goes through XTEST
+(xdotool); what the person sees is checked on screenshots of the virtual
+display (the colour of the page area), and what the browser keeps in its
+data folder. Screenshots are kept as PNG files in the run's folder, which is
+printed when a step fails.
 """
 
 import json
@@ -190,11 +191,20 @@ def first_run(browser, alpha, beta, walk):
     browser.click(STAR)
     wait_for("the bookmark in the database",
              lambda: database_rows(browser.home, "SELECT title FROM bookmarks WHERE url = ?", alpha))
-    before = browser.answered("load_bookmarks")
     browser.click(BOOKMARKS_VIEW)
     _, png = browser.screenshot("bookmarks")
     print(f"the bookmarks view: {png.name}")
     browser.click(TABS_VIEW)
+
+    # Find in page: Ctrl+F opens the find bar, typing searches the page.
+    before = browser.answered("find_in_page")
+    key("ctrl+f")
+    xdotool("type", "--delay", "80", "alpha")
+    browser.wait_answered("find_in_page", before)
+    time.sleep(0.5)
+    _, png = browser.screenshot("find")
+    print(f"the find bar: {png.name}")
+    key("Escape")
 
     # The visit is in the history, which the View menu shows.
     wait_for("the visit in the history",
