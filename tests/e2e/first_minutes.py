@@ -13,10 +13,11 @@ the next start shows the same tabs again. Input goes through XTEST
 (xdotool); what the person sees is checked on screenshots of the virtual
 display (the colour of the page area), and what the browser keeps in its
 data folder. Screenshots are kept as PNG files in the run's folder, which is
-printed when a step fails.
+printed when a step fails (and kept after a pass when ZELO_E2E_KEEP is set).
 """
 
 import json
+import os
 import pathlib
 import shutil
 import sqlite3
@@ -265,7 +266,10 @@ def main():
         if browser:
             stop(browser.process)
         site.stop()
-    shutil.rmtree(work, ignore_errors=True)
+    if os.environ.get("ZELO_E2E_KEEP"):
+        print(f"screenshots kept in {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
     print("1 passed, 0 failed")
 
 
