@@ -2,7 +2,9 @@
 // pointer presses (sent through the X test extension by xdotool), a page
 // flooding every guarded command without a press gets only refusals while
 // the browser goes on answering, and a real click opens a link and a link
-// into a tab folder. The folder script runs in the UI's own storage.
+// into a tab folder. The browser's context menu, driven by a right click and
+// keys, reaches the commands with the argument keys they read. The folder
+// script runs in the UI's own storage.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,8 +66,8 @@ void xdotool(std::vector<std::string> args) {
   EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr));
 }
 
-// A real left click at a point of the webview, through the X server.
-void click(WebKitWebView* view, double x, double y) {
+// A real click (left by default) at a point of the webview, through the X server.
+void click(WebKitWebView* view, double x, double y, const char* button = "1") {
   GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
   graphene_point_t in_view = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y));
   graphene_point_t in_window;
@@ -80,8 +83,59 @@ void click(WebKitWebView* view, double x, double y) {
   const unsigned long xid = x11_window_id(GTK_WINDOW(window));
   ASSERT_NE(xid, 0u);
   xdotool({"mousemove", "--window", std::to_string(xid), std::to_string(static_cast<int>(in_window.x + surface_x)),
-           std::to_string(static_cast<int>(in_window.y + surface_y)), "click", "1"});
+           std::to_string(static_cast<int>(in_window.y + surface_y)), "click", button});
 }
+
+// The answered calls of website tabs, as "<command> <arguments> -> <answer>".
+class PageCallLog {
+ public:
+  // Passes every call on to `handler`, noting the calls of website tabs and
+  // their answers on the way back.
+  IpcHandler wrap(IpcHandler handler) {
+    return [this, handler = std::move(handler)](CommandCall call) {
+      if (call.webview_label.starts_with("page-")) {
+        call.reply = Reply(std::make_shared<Sink>(*this, call.name + " " + call.payload, call.reply));
+      }
+      handler(std::move(call));
+    };
+  }
+  std::vector<std::string> entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+  }
+  bool has(const std::string& prefix) const {
+    for (const auto& entry : entries()) {
+      if (entry.starts_with(prefix)) return true;
+    }
+    return false;
+  }
+
+ private:
+  class Sink final : public ReplySink {
+   public:
+    Sink(PageCallLog& log, std::string call, Reply original)
+        : log_(log), call_(std::move(call)), original_(std::move(original)) {}
+    void deliver(bool ok, std::string body) override {
+      {
+        std::lock_guard lock(log_.mutex_);
+        log_.entries_.push_back(call_ + " -> " + body);
+      }
+      if (ok) {
+        original_.resolve(std::move(body));
+      } else {
+        original_.reject(std::move(body));
+      }
+    }
+
+   private:
+    PageCallLog& log_;
+    std::string call_;
+    Reply original_;
+  };
+
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
 
 // The tab page: a large link that opens in a new tab at its top left, room
 // to click beside it, and every guarded command in a loop.
@@ -136,7 +190,8 @@ testing_support::TempDir* PageGuardGtkTest::home_ = nullptr;
 
 TEST_F(PageGuardGtkTest, OneApplicationRun) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  LocalServer server({{"/links", kLinksPage}, {"/target", "<!doctype html><title>Target</title><p>target"}});
+  // A link opens the same page again, so every new tab has the link too.
+  LocalServer server({{"/links", kLinksPage}, {"/target", kLinksPage}});
   GtkShell shell;
   browser::BrowserState state = browser::BrowserState::create();
   **state.session_path->lock() = home_->path() / "session.json";
@@ -145,12 +200,28 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
       std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  PageCallLog page_calls;
+  shell.set_ipc_handler(page_calls.wrap(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher)));
 
   const auto tab_ids = [&] {
     std::vector<std::string> ids;
     for (const auto& tab : **state.tabs->lock()) ids.push_back(tab.id + (tab.active ? "*" : ""));
     return ids;
+  };
+
+  // The webview of the window's active tab, once its page has loaded.
+  const auto active_page = [&]() -> std::shared_ptr<GtkWebviewImpl> {
+    std::string active;
+    for (const auto& tab : **state.tabs->lock()) {
+      if (tab.window_label == "main" && tab.active) active = tab.id;
+    }
+    auto view = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("page-" + active));
+    if (view == nullptr) return nullptr;
+    EXPECT_TRUE(wait_for([&] {
+      return !webkit_web_view_is_loading(view->view()) &&
+             run_in_page(view->view(), "return document.readyState;").text == "\"complete\"";
+    }));
+    return view;
   };
 
   char program[] = "zelo_page_guard_gtk_tests";
@@ -266,21 +337,86 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
 
     {
       SCOPED_TRACE("a real click on the link opens its target in a new tab");
-      EXPECT_EQ(run_in_page(ui->view(), "return (await window.__ZELO_SHELL__.invoke('select_tab', {tabId: '" +
-                                            tab_id + "'})).activeTabId;")
-                    .text,
-                "\"" + tab_id + "\"");
+      auto shown = active_page();
+      if (shown == nullptr) return Error("no active tab");
       const auto presses = shell.last_user_input().count;
-      click(page->view(), 150, 100);
+      click(shown->view(), 150, 100);
       EXPECT_TRUE(wait_for([&] { return tab_ids().size() == 3; }));
       EXPECT_GT(shell.last_user_input().count, presses);
       EXPECT_TRUE(wait_for([&] {
-        return run_in_page(page->view(), "return window.__ZELO_LINK_RESULT__;").text == "\"opened\"";
+        return run_in_page(shown->view(), "return window.__ZELO_LINK_RESULT__;").text == "\"opened\"";
       }));
       const auto tabs = **state.tabs->lock();
       if (tabs.size() != 3u) return Error("the link opened no tab");
       EXPECT_EQ(tabs[2].url, server.url("/target"));
       EXPECT_TRUE(tabs[2].active);
+    }
+
+    {
+      SCOPED_TRACE("the browser's context menu calls the commands with the keys they read");
+      EXPECT_EQ(run_in_page(ui->view(), "return await window.__ZELO_SHELL__.invoke("
+                                        "'set_page_context_menu_enabled', {enabled: true});")
+                    .text,
+                "null");
+      EXPECT_EQ(run_in_page(active_page()->view(), "return window.__ZELO_CUSTOM_CONTEXT_MENU_ENABLED__;").text,
+                "true");
+      const std::string link = "\"url\":\"" + server.url("/target") + "\"";
+      // Opens the menu on the link (its press lets the menu ask for the
+      // folders and other browsers), then moves through it with keys.
+      const auto choose = [&](std::vector<std::string> keys) {
+        auto shown = active_page();
+        ASSERT_NE(shown, nullptr);
+        const auto asked = page_calls.entries().size();
+        click(shown->view(), 150, 100, "3");
+        EXPECT_TRUE(wait_for([&] {
+          const auto entries = page_calls.entries();
+          int answered = 0;
+          for (std::size_t i = asked; i < entries.size(); ++i) {
+            if (entries[i].starts_with("get_tab_folders ") || entries[i].starts_with("get_external_browsers ")) {
+              ++answered;
+            }
+          }
+          return answered == 2;
+        }));
+        // The folder item is drawn once the page has the answer.
+        wait_for([] { return false; }, std::chrono::seconds(1));
+        keys.insert(keys.begin(), "key");
+        xdotool(std::move(keys));
+      };
+      const auto entries_from = [&](std::size_t first) {
+        auto entries = page_calls.entries();
+        return std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
+      };
+
+      const auto menu_first = page_calls.entries().size();
+      auto first = menu_first;
+      choose({"Tab", "Tab", "Return"});
+      EXPECT_TRUE(wait_for([&] { return page_calls.has("open_link_in_new_tab {" + link + "} -> null"); }))
+          << testing::PrintToString(entries_from(first));
+      EXPECT_EQ(tab_ids().size(), 4u);
+
+      first = page_calls.entries().size();
+      choose({"Tab", "Right", "Return"});
+      EXPECT_TRUE(wait_for([&] {
+        return page_calls.has("open_link_in_tab_folder {" + link + ",\"folderId\":\"f-work\"} -> null");
+      })) << testing::PrintToString(entries_from(first));
+      EXPECT_EQ(tab_ids().size(), 5u);
+
+      first = page_calls.entries().size();
+      choose({"Tab", "Tab", "Tab", "Return"});
+      EXPECT_TRUE(wait_for([&] { return page_calls.has("open_link_in_new_window {" + link + "} -> null"); }))
+          << testing::PrintToString(entries_from(first));
+      EXPECT_EQ(shell.windows().size(), 2u);
+      // Each time the menu opened on the link it asked for the folders and
+      // other browsers.
+      for (const auto& entry : entries_from(menu_first)) {
+        if (entry.starts_with("get_tab_folders ")) {
+          EXPECT_EQ(entry, R"(get_tab_folders {} -> [{"id":"f-work","title":"Work"},{"id":"f-inner","title":"Folder"}])");
+        }
+        if (entry.starts_with("get_external_browsers ")) {
+          EXPECT_EQ(entry, "get_external_browsers {} -> Choosing another browser is currently supported on macOS only");
+        }
+      }
     }
 
     {
