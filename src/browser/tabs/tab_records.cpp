@@ -213,6 +213,13 @@ Result<std::shared_ptr<shell::Webview>> ensure_tab_in_window(shell::Application&
   return tab_webview(app, tab_id);
 }
 
+Result<std::shared_ptr<shell::Webview>> ensure_ui_tab(shell::Application& app, const BrowserState& state,
+                                                      std::string_view caller, std::string_view tab_id,
+                                                      std::string_view refusal) {
+  if (!is_trusted_browser_label(caller)) return Error(std::string(refusal));
+  return ensure_tab_in_window(app, state, caller, tab_id);
+}
+
 Result<std::shared_ptr<shell::Webview>> tab_webview(shell::Application& app, std::string_view tab_id) {
   auto webview = app.webview(tab_webview_label(tab_id));
   if (!webview) return Error(std::string(kWebsiteViewUnavailable));

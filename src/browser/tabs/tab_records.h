@@ -101,6 +101,13 @@ Result<std::shared_ptr<shell::Webview>> ensure_tab_in_window(shell::Application&
                                                               std::string_view window_label,
                                                               std::string_view tab_id);
 
+// For a command only the trusted browser UI may send about one of its own
+// window's tabs: `refusal` when the caller is not the trusted browser UI,
+// else `ensure_tab_in_window` for the caller's window.
+Result<std::shared_ptr<shell::Webview>> ensure_ui_tab(shell::Application& app, const BrowserState& state,
+                                                      std::string_view caller, std::string_view tab_id,
+                                                      std::string_view refusal);
+
 // The webview labelled "page-" followed by the tab id.
 Result<std::shared_ptr<shell::Webview>> tab_webview(shell::Application& app, std::string_view tab_id);
 

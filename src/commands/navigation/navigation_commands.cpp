@@ -16,8 +16,7 @@ using browser::kBrowserStateUnavailable;
 Result<std::shared_ptr<shell::Webview>> open_tab(shell::Application& app,
                                                  const browser::BrowserState& state,
                                                  std::string_view caller, std::string_view tab_id) {
-  if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kNavigationOnlyForUi));
-  return browser::ensure_tab_in_window(app, state, caller, tab_id);
+  return browser::ensure_ui_tab(app, state, caller, tab_id, kNavigationOnlyForUi);
 }
 
 enum class Direction { kBack, kForward };

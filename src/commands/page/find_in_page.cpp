@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "browser/scripts/script_result.h"
-#include "browser/tabs/labels.h"
 #include "browser/tabs/tab_records.h"
 #include "browser/tabs/webviews/tab_scripts.h"
 #include "json/text_reader.h"
@@ -20,11 +19,8 @@ Result<std::uint64_t> read_match_count(const std::string& result_text) {
 void find_in_page(shell::Application& app, const std::string& caller, const browser::BrowserState& state,
                   const std::string& tab_id, const std::string& query, bool backwards,
                   std::function<void(Result<std::uint64_t>)> done) {
-  if (!browser::is_trusted_browser_label(caller)) {
-    done(Error("Find is only available to the trusted browser UI"));
-    return;
-  }
-  auto webview = browser::ensure_tab_in_window(app, state, caller, tab_id);
+  auto webview =
+      browser::ensure_ui_tab(app, state, caller, tab_id, "Find is only available to the trusted browser UI");
   if (!webview) {
     done(webview.error());
     return;

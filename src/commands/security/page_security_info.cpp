@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "browser/scripts/script_result.h"
-#include "browser/tabs/labels.h"
 #include "browser/tabs/tab_records.h"
 #include "json/text_reader.h"
 #include "records/page_payloads_json.h"
@@ -48,11 +47,8 @@ std::string_view security_info_script() {
 void get_page_security_info(shell::Application& app, const std::string& caller,
                             const browser::BrowserState& state, const std::string& tab_id,
                             std::function<void(Result<records::PageSecurityInfo>)> done) {
-  if (!browser::is_trusted_browser_label(caller)) {
-    done(Error("Security information is only available to the trusted browser UI"));
-    return;
-  }
-  auto webview = browser::ensure_tab_in_window(app, state, caller, tab_id);
+  auto webview = browser::ensure_ui_tab(app, state, caller, tab_id,
+                                       "Security information is only available to the trusted browser UI");
   if (!webview) {
     done(webview.error());
     return;
