@@ -136,6 +136,34 @@ TEST_F(HistoryStoreTest, TitlesWithNulAndInvalidUtf8StayReadable) {
   EXPECT_EQ((*list)[1].title, with_nul);
 }
 
+// SQLite keeps whatever bytes another program stored (an old import, the
+// sqlite3 shell): text that is not UTF-8 fails the list instead of reaching
+// the UI, whichever column holds it and wherever in the text it sits.
+TEST_F(HistoryStoreTest, TextThatIsNotUtf8FailsTheList) {
+  struct Case {
+    std::string url, title, data_url, message;
+  } cases[] = {
+      {"X'68747470733A2F2F782E6578616D706C652F2F2F2F2FFF'", "'T'", "NULL",
+       "Column 1 holds text that is not valid UTF-8"},
+      {"'https://x.example/'", "X'C0AF'", "NULL", "Column 2 holds text that is not valid UTF-8"},
+      {"'https://x.example/'", "X'41424344454647C3'", "NULL", "Column 2 holds text that is not valid UTF-8"},
+      {"'https://x.example/'", "X'4142434445464748EDA080'", "NULL", "Column 2 holds text that is not valid UTF-8"},
+      {"'https://x.example/'", "'T'", "X'646174613A696D6167652F706E673B2CF5808080'",
+       "Column 4 holds text that is not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    exec("DELETE FROM history_visits; DELETE FROM favicons;");
+    exec("INSERT INTO history_visits(url, title, visited_at) VALUES (CAST(" + c.url + " AS TEXT), CAST(" +
+         c.title + " AS TEXT), 1);");
+    exec("INSERT INTO favicons(page_url, icon_url, data_url, updated_at) SELECT url, 'i', CAST(" + c.data_url +
+         " AS TEXT), 0 FROM history_visits;");
+    auto list = search_history_entries(db(), std::nullopt, 10);
+    ASSERT_FALSE(list.ok()) << c.title;
+    EXPECT_EQ(list.message(), c.message);
+    EXPECT_EQ(recent_history_entries(db(), 10).message(), c.message);
+  }
+}
+
 TEST_F(HistoryStoreTest, RowOfTheWrongTypeFailsTheWholeList) {
   visit("https://a.example/", "A");
   exec("INSERT INTO history_visits(url, title, visited_at) VALUES ('https://b.example/', 'B', 'soon');");

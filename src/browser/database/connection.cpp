@@ -175,24 +175,39 @@ void Statement::reset() {
   bind_error_.reset();
 }
 
-Result<std::string> Statement::text(int column) const {
+Result<void> Statement::read_text(int column, std::string& out) const {
   if (sqlite3_column_type(statement_, column) != SQLITE_TEXT) {
     return Error(column_type_error(statement_, column, "text"));
   }
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-  std::string value(data != nullptr ? data : "",
-                    static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+  const std::string_view value(data != nullptr ? data : "",
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
   if (!json::is_valid_utf8(value)) {
     return Error("Column " + std::to_string(column) + " holds text that is not valid UTF-8");
   }
+  out.assign(value);
+  return {};
+}
+
+Result<void> Statement::read_optional_text(int column, std::optional<std::string>& out) const {
+  if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
+    out.reset();
+    return {};
+  }
+  if (!out) out.emplace();
+  return read_text(column, *out);
+}
+
+Result<std::string> Statement::text(int column) const {
+  std::string value;
+  if (auto read = read_text(column, value); !read) return std::move(read).error();
   return value;
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const {
-  if (sqlite3_column_type(statement_, column) == SQLITE_NULL) return std::optional<std::string>();
-  auto value = text(column);
-  if (!value) return std::move(value).error();
-  return std::optional<std::string>(std::move(value).value());
+  std::optional<std::string> value;
+  if (auto read = read_optional_text(column, value); !read) return std::move(read).error();
+  return value;
 }
 
 Result<std::int64_t> Statement::integer(int column) const {

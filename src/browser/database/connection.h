@@ -72,9 +72,15 @@ class Statement {
   void reset();
 
   // Column readers with type checks (the access layer's own sentences).
+  // Text must be valid UTF-8: SQLite keeps whatever bytes an older program
+  // or another tool stored, so every text is checked as it is read.
   Result<std::string> text(int column) const;
   Result<std::optional<std::string>> optional_text(int column) const;
   Result<std::int64_t> integer(int column) const;
+  // The same readers writing into an existing record's field, so that a row
+  // is copied once, from SQLite's buffer straight into its place.
+  Result<void> read_text(int column, std::string& out) const;
+  Result<void> read_optional_text(int column, std::optional<std::string>& out) const;
 
  private:
   Statement(Connection& connection, sqlite3_stmt* statement)

@@ -1,5 +1,7 @@
 #include "browser/database/history_store.h"
 
+#include <algorithm>
+
 #include "browser/database/text_utils.h"
 #include "json/utf8.h"
 
@@ -23,35 +25,32 @@ constexpr std::string_view kSearchEntries =
     "                 WHERE (?1 IS NULL OR h.title LIKE ?1 ESCAPE '\\' COLLATE NOCASE OR h.url LIKE ?1 ESCAPE '\\' COLLATE NOCASE)\n"
     "                 ORDER BY h.id DESC LIMIT ?2";
 
-Result<HistoryEntry> map_history_row(const Statement& row) {
+// Fills `entry` from the current row, each text copied once into its place.
+Result<void> read_history_row(const Statement& row, HistoryEntry& entry) {
   auto id = row.integer(0);
   if (!id) return std::move(id).error();
-  auto url = row.text(1);
-  if (!url) return std::move(url).error();
-  auto title = row.text(2);
-  if (!title) return std::move(title).error();
+  entry.id = std::to_string(*id);
+  if (auto url = row.read_text(1, entry.url); !url) return url;
+  if (auto title = row.read_text(2, entry.title); !title) return title;
   auto visited_at = row.integer(3);
   if (!visited_at) return std::move(visited_at).error();
-  auto favicon = row.optional_text(4);
-  if (!favicon) return std::move(favicon).error();
-  HistoryEntry entry;
-  entry.id = std::to_string(*id);
-  entry.url = std::move(url).value();
-  entry.title = std::move(title).value();
   entry.visited_at = *visited_at > 0 ? static_cast<std::uint64_t>(*visited_at) : 0;
-  entry.favicon = std::move(favicon).value();
-  return entry;
+  return row.read_optional_text(4, entry.favicon);
 }
 
-Result<std::vector<HistoryEntry>> read_entries(Statement& statement) {
+// Every row of `statement`, which answers at most `limit` rows.
+Result<std::vector<HistoryEntry>> read_entries(Statement& statement, std::int64_t limit) {
   std::vector<HistoryEntry> entries;
+  // Room for the whole answer up front (a list is at most 10,000 entries):
+  // growing the vector would move every entry built so far, again and again.
+  entries.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, kHistoryListLimit)));
   for (;;) {
     auto stepped = statement.step();
     if (!stepped) return std::move(stepped).error();
     if (!*stepped) return entries;
-    auto entry = map_history_row(statement);
-    if (!entry) return std::move(entry).error();
-    entries.push_back(std::move(entry).value());
+    if (auto read = read_history_row(statement, entries.emplace_back()); !read) {
+      return std::move(read).error();
+    }
   }
 }
 
@@ -74,14 +73,16 @@ Result<HistoryEntry> history_visit_by_id(Connection& connection, std::int64_t id
   auto stepped = statement->step();
   if (!stepped) return std::move(stepped).error();
   if (!*stepped) return Error("Query returned no rows");
-  return map_history_row(*statement);
+  HistoryEntry entry;
+  if (auto read = read_history_row(*statement, entry); !read) return std::move(read).error();
+  return entry;
 }
 
 Result<std::vector<HistoryEntry>> recent_history_entries(Connection& connection, std::int64_t limit) {
   auto statement = Statement::prepare(connection, kRecentEntries);
   if (!statement) return std::move(statement).error();
   statement->bind_int64(1, limit);
-  return read_entries(*statement);
+  return read_entries(*statement, limit);
 }
 
 Result<std::vector<HistoryEntry>> search_history_entries(Connection& connection,
@@ -95,7 +96,7 @@ Result<std::vector<HistoryEntry>> search_history_entries(Connection& connection,
     statement->bind_null(1);
   }
   statement->bind_int64(2, limit);
-  return read_entries(*statement);
+  return read_entries(*statement, limit);
 }
 
 Result<void> update_latest_visit_title(Connection& connection, std::string_view url,
