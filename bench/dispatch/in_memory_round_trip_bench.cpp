@@ -1,7 +1,8 @@
 // A synchronous command's round trip through the in-memory shell: the page's
 // call, the capability check, payload parsing, argument reading, the body
-// and the reply. The baseline runs the same body and writer directly, so the
-// ratio between the two is the cost of the IPC path itself.
+// and the reply. The baseline runs the same body and writer directly, turn
+// by turn on the same state, so the counter `x_direct_body` is the cost of
+// the IPC path itself as a ratio.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "dispatch/dispatcher.h"
 #include "records/browser_tab_json.h"
 #include "shell/testing/in_memory_shell.h"
+#include "turn_by_turn.h"
 
 namespace {
 
@@ -38,32 +40,39 @@ struct Browser {
   std::shared_ptr<dispatch::Dispatcher> dispatcher;
 };
 
-void DirectBody(benchmark::State& run) {
-  Browser browser;
-  for (auto _ : run) {
-    auto snapshot = commands::get_browser_state("main", browser.state);
-    benchmark::DoNotOptimize(records::serialize_tabs_snapshot(std::move(*snapshot)));
-  }
+// The command body and the writer called directly, on the same state.
+bool direct_body(Browser& browser) {
+  auto snapshot = commands::get_browser_state("main", browser.state);
+  if (!snapshot) return false;
+  benchmark::DoNotOptimize(records::serialize_tabs_snapshot(std::move(*snapshot)));
+  return true;
 }
-BENCHMARK(DirectBody);
 
 void RoundTripGetBrowserState(benchmark::State& run) {
   Browser browser;
-  for (auto _ : run) {
-    auto outcome = browser.shell.call("main", "get_browser_state", "{}");
-    if (!outcome.ok) run.SkipWithError(outcome.body.c_str());
-    benchmark::DoNotOptimize(outcome);
-  }
+  bench::time_turn_by_turn(
+      run, "x_direct_body",
+      [&] {
+        auto outcome = browser.shell.call("main", "get_browser_state", "{}");
+        benchmark::DoNotOptimize(outcome);
+        return outcome.ok;
+      },
+      [&] { return direct_body(browser); }, "the command failed");
 }
-BENCHMARK(RoundTripGetBrowserState);
+BENCHMARK(RoundTripGetBrowserState)->UseManualTime()->Repetitions(5);
 
+// A call the capability table refuses, against the same direct body.
 void RoundTripRefusedByAcl(benchmark::State& run) {
   Browser browser;
-  for (auto _ : run) {
-    auto outcome = browser.shell.call("main", "desktop_test_browser_ui", "{}");
-    benchmark::DoNotOptimize(outcome);
-  }
+  bench::time_turn_by_turn(
+      run, "x_direct_body",
+      [&] {
+        auto outcome = browser.shell.call("main", "desktop_test_browser_ui", "{}");
+        benchmark::DoNotOptimize(outcome);
+        return !outcome.ok;
+      },
+      [&] { return direct_body(browser); }, "the call was not refused");
 }
-BENCHMARK(RoundTripRefusedByAcl);
+BENCHMARK(RoundTripRefusedByAcl)->UseManualTime()->Repetitions(5);
 
 }  // namespace

@@ -1,35 +1,40 @@
-// The storage paths the user waits for, each against a baseline measured in
-// the same run:
-// - searching 100,000 visits, against the sqlite3 shell running the same
-//   statement with the same parameters on the same file (`x_sqlite3_shell`);
-// - importing a file of 10,000 bookmarks, against the sqlite3 shell
-//   inserting the same rows in one transaction (`x_sqlite3_shell_inserts`);
+// The storage paths the user waits for, each timed turn by turn against a
+// baseline doing the same work in the same process on the same data:
+// - listing the newest 10,000 of 100,000 visits (the start-up path) and
+//   searching them, against stepping the same statement through SQLite's C
+//   API and reading every column (`x_step_rows`): what remains is the cost
+//   of building the records;
+// - importing a file of 10,000 bookmarks, against reading the file and
+//   inserting the same rows with prepared statements in one transaction into
+//   the same schema (`x_raw_inserts`);
 // - saving a session of 500 tabs, against writing, flushing and renaming the
 //   same bytes with bare system calls (`x_bare_write`).
-// A counter is this program's time divided by the baseline's.
+// A counter is the total time of the work divided by the baseline's.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/database/connection.h"
 #include "browser/database/history_store.h"
 #include "browser/database/netscape_bookmarks.h"
 #include "browser/tabs/browser_state.h"
-#include "records/session_json.h"
+#include "files/file_io.h"
 #include "session/session_file.h"
+#include "turn_by_turn.h"
 
 namespace {
 
 using namespace zelo;
-using Clock = std::chrono::steady_clock;
 
 std::filesystem::path make_temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zelo-storage-bench-XXXXXX").string();
@@ -45,92 +50,117 @@ struct TempDir {
   }
 };
 
-std::string sql_quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  return quoted + "'";
-}
+// ---- listing and searching 100,000 visits
 
-// Seconds the sqlite3 shell spends running the statements of `script` on
-// `database` as its own timer reports them (".timer on": the statements'
-// run time, without the shell's start-up), the best of `rounds` runs; a
-// negative number when the shell is missing or fails.
-double time_sqlite3_shell(const std::filesystem::path& database, const std::filesystem::path& script,
-                          int rounds = 5) {
-  std::string command = "sqlite3 -batch -cmd '.timer on' '" + database.string() + "' < '" + script.string() +
-                        "' 2>&1 | grep '^Run Time: real'";
-  double best = -1.0;
-  for (int round = 0; round < rounds; ++round) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return -1.0;
-    double total = 0;
-    bool any = false;
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-      double seconds = 0;
-      if (std::sscanf(line, "Run Time: real %lf", &seconds) == 1) {
-        total += seconds;
-        any = true;
-      }
-    }
-    if (::pclose(pipe) != 0 || !any) return -1.0;
-    if (best < 0 || total < best) best = total;
-  }
-  return best;
-}
-
-// ---- search_history over 100,000 visits
-
-constexpr std::string_view kSearchSql =
+// The statement of the history list and search, word for word.
+constexpr const char* kHistorySql =
     "SELECT h.id, h.url, h.title, h.visited_at, f.data_url\n"
     "                 FROM history_visits h LEFT JOIN favicons f ON f.page_url = h.url\n"
     "                 WHERE (?1 IS NULL OR h.title LIKE ?1 ESCAPE '\\' COLLATE NOCASE OR h.url LIKE ?1 ESCAPE '\\' COLLATE NOCASE)\n"
-    "                 ORDER BY h.id DESC LIMIT ?2;\n";
+    "                 ORDER BY h.id DESC LIMIT ?2";
 
-void BM_SearchHistory100kVisits(benchmark::State& state) {
+// 100,000 visits of 5,000 sites; every tenth site has a stored icon.
+struct HistoryDatabase {
   TempDir dir;
-  auto path = dir.path / "browser.sqlite";
-  auto opened = database::open_browser_database(path);
-  if (!opened) return state.SkipWithError(opened.message().c_str());
-  database::Connection& db = *opened;
-  auto filled = database::run_in_transaction(db, [&]() -> Result<void> {
-    for (int i = 0; i < 100'000; ++i) {
-      auto visit = database::insert_history_visit(
-          db, "https://site-" + std::to_string(i % 5000) + ".example/articles/" + std::to_string(i),
-          "Article " + std::to_string(i) + " about caf\xC3\xA9s and gardens", 1'700'000'000 + i);
-      if (!visit) return visit.error();
-    }
-    return {};
-  });
-  if (!filled) return state.SkipWithError(filled.message().c_str());
-  const std::string query = "article 12";
-  const std::string pattern = database::history_search_pattern(query);
+  std::optional<database::Connection> connection;
 
-  auto script = dir.path / "search.sql";
-  std::ofstream(script) << ".parameter set ?1 " << sql_quote(pattern) << "\n.parameter set ?2 10000\n" << kSearchSql;
-  double shell = time_sqlite3_shell(path, script);
-
-  std::size_t found = 0;
-  auto start = Clock::now();
-  for (auto _ : state) {
-    auto entries = database::search_history_entries(db, query, database::kHistoryListLimit);
-    if (!entries) return state.SkipWithError(entries.message().c_str());
-    found = entries->size();
-    benchmark::DoNotOptimize(entries);
+  HistoryDatabase() {
+    auto opened = database::open_browser_database(dir.path / "browser.sqlite");
+    if (!opened) std::abort();
+    connection = std::move(opened).value();
+    database::Connection& db = *connection;
+    const std::string icon = "data:image/png;base64," + std::string(600, 'A');
+    auto filled = database::run_in_transaction(db, [&]() -> Result<void> {
+      for (int i = 0; i < 100'000; ++i) {
+        auto visit = database::insert_history_visit(
+            db, "https://site-" + std::to_string(i % 5000) + ".example/articles/" + std::to_string(i % 20'000),
+            "Article " + std::to_string(i) + " about caf\xC3\xA9s and gardens", 1'700'000'000 + i);
+        if (!visit) return visit.error();
+      }
+      auto favicon = database::Statement::prepare(
+          db, "INSERT OR REPLACE INTO favicons(page_url, icon_url, mime_type, data_url, updated_at) "
+              "VALUES (?1, ?2, 'image/png', ?3, 0)");
+      if (!favicon) return favicon.error();
+      for (int i = 0; i < 20'000; i += 10) {
+        favicon->reset();
+        favicon->bind_text(1, "https://site-" + std::to_string(i % 5000) + ".example/articles/" + std::to_string(i))
+            .bind_text(2, "https://site-" + std::to_string(i % 5000) + ".example/favicon.ico")
+            .bind_text(3, icon);
+        if (auto done = favicon->run(); !done) return done;
+      }
+      return {};
+    });
+    if (!filled) std::abort();
   }
-  double ours = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["matches"] = static_cast<double>(found);
-  if (shell > 0) state.counters["x_sqlite3_shell"] = ours / shell;
+};
+
+// Steps `kHistorySql` with the given LIKE pattern (none: every visit) and
+// reads every column of every row as the store does, without building
+// anything: the rows' count, or -1 on failure.
+std::int64_t step_history_rows(sqlite3* db, const std::optional<std::string>& pattern) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, kHistorySql, -1, &statement, nullptr) != SQLITE_OK) return -1;
+  if (pattern) {
+    sqlite3_bind_text64(statement, 1, pattern->data(), pattern->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } else {
+    sqlite3_bind_null(statement, 1);
+  }
+  sqlite3_bind_int64(statement, 2, database::kHistoryListLimit);
+  std::int64_t rows = 0;
+  std::uint64_t touched = 0;
+  int code;
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+    touched += static_cast<std::uint64_t>(sqlite3_column_int64(statement, 0));
+    for (int column : {1, 2, 4}) {
+      const unsigned char* text = sqlite3_column_text(statement, column);
+      touched += static_cast<std::uint64_t>(sqlite3_column_bytes(statement, column));
+      if (text != nullptr) touched += text[0];
+    }
+    touched += static_cast<std::uint64_t>(sqlite3_column_int64(statement, 3));
+    ++rows;
+  }
+  sqlite3_finalize(statement);
+  benchmark::DoNotOptimize(touched);
+  return code == SQLITE_DONE ? rows : -1;
 }
-BENCHMARK(BM_SearchHistory100kVisits)->Unit(benchmark::kMillisecond);
+
+void history_against_stepping(benchmark::State& state, const std::optional<std::string>& query) {
+  static HistoryDatabase history;
+  database::Connection& db = *history.connection;
+  const std::optional<std::string> pattern =
+      query ? std::optional<std::string>(database::history_search_pattern(*query)) : std::nullopt;
+  std::size_t listed = 0;
+  std::int64_t stepped = 0;
+  bench::time_turn_by_turn(
+      state, "x_step_rows",
+      [&] {
+        auto entries = database::search_history_entries(db, query, database::kHistoryListLimit);
+        if (!entries) return false;
+        listed = entries->size();
+        benchmark::DoNotOptimize(entries);
+        return true;
+      },
+      [&] { return (stepped = step_history_rows(db.handle(), pattern)) >= 0; });
+  if (static_cast<std::int64_t>(listed) != stepped) state.SkipWithError("the two read different rows");
+  state.counters["rows"] = static_cast<double>(listed);
+}
+
+void BM_ListNewestVisits(benchmark::State& state) { history_against_stepping(state, std::nullopt); }
+BENCHMARK(BM_ListNewestVisits)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
+
+// A query that 1,111 visits match, and one that every visit matches (the
+// newest 10,000 are answered).
+void BM_SearchHistory(benchmark::State& state, const char* query) { history_against_stepping(state, query); }
+BENCHMARK_CAPTURE(BM_SearchHistory, FewMatch, "article 12")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
+BENCHMARK_CAPTURE(BM_SearchHistory, AllMatch, "gardens")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
 // ---- importing 10,000 bookmarks
 
 constexpr int kFolders = 100;
 constexpr int kBookmarksPerFolder = 100;
+constexpr std::string_view kIcon = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQ";
 
 std::string bookmark_url(int folder, int i) {
   return "https://shop-" + std::to_string(folder) + ".example/item?id=" + std::to_string(i) + "&ref=import";
@@ -146,76 +176,120 @@ std::string bookmark_file() {
       std::string url = bookmark_url(folder, i);
       std::string escaped;
       for (char c : url) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
-      text += "        <DT><A HREF=\"" + escaped + "\" ADD_DATE=\"1700000000\" ICON=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQ\">Item " +
-              std::to_string(i) + " &amp; more</A>\n";
+      text += "        <DT><A HREF=\"" + escaped + "\" ADD_DATE=\"1700000000\" ICON=\"" + std::string(kIcon) +
+              "\">Item " + std::to_string(i) + " &amp; more</A>\n";
     }
     text += "    </DL><p>\n";
   }
   return text + "</DL><p>\n";
 }
 
-// The same rows as plain INSERT statements in one transaction.
-std::string equivalent_inserts() {
-  std::string sql = "PRAGMA foreign_keys = ON;\nBEGIN;\n";
-  const std::string icon = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQ";
-  sql += "INSERT INTO bookmarks(id, parent_id, position, kind, title) VALUES ('root', NULL, 0, 'folder', 'Imported Bookmarks');\n";
-  for (int folder = 0; folder < kFolders; ++folder) {
-    std::string folder_id = "'f" + std::to_string(folder) + "'";
-    sql += "INSERT INTO bookmarks(id, parent_id, position, kind, title) VALUES (" + folder_id + ", 'root', " +
-           std::to_string(folder) + ", 'folder', 'Folder " + std::to_string(folder) + "');\n";
+// The rows the import stores, inserted raw: the file is read, then one
+// transaction of prepared inserts (the icons, the folders, the bookmarks).
+bool insert_rows_raw(sqlite3* db, const std::filesystem::path& file) {
+  auto text = files::read_whole_file(file);
+  if (!text) return false;
+  benchmark::DoNotOptimize(text->data());
+  sqlite3_stmt* icon = nullptr;
+  sqlite3_stmt* folder_row = nullptr;
+  sqlite3_stmt* bookmark_row = nullptr;
+  bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "INSERT OR REPLACE INTO favicons(page_url, icon_url, mime_type, data_url, updated_at) "
+                               "VALUES (?1, ?2, ?3, ?4, ?5)",
+                               -1, &icon, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "INSERT INTO bookmarks(id, parent_id, position, kind, title) "
+                               "VALUES (?1, ?2, ?3, 'folder', ?4)",
+                               -1, &folder_row, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "INSERT INTO bookmarks(id, parent_id, position, kind, title, url, description) "
+                               "VALUES (?1, ?2, ?3, 'bookmark', ?4, ?5, NULL)",
+                               -1, &bookmark_row, nullptr) == SQLITE_OK;
+  auto run = [&](sqlite3_stmt* statement) {
+    ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+  };
+  auto bind = [](sqlite3_stmt* statement, int index, const std::string& value) {
+    sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  };
+  const std::string icon_text(kIcon);
+  for (int folder = 0; ok && folder < kFolders; ++folder) {
     for (int i = 0; i < kBookmarksPerFolder; ++i) {
-      std::string url = sql_quote(bookmark_url(folder, i));
-      sql += "INSERT OR REPLACE INTO favicons(page_url, icon_url, mime_type, data_url, updated_at) VALUES (" + url +
-             ", '" + icon + "', 'image/png', '" + icon + "', 0);\n";
-      sql += "INSERT INTO bookmarks(id, parent_id, position, kind, title, url, description) VALUES ('b" +
-             std::to_string(folder) + "-" + std::to_string(i) + "', " + folder_id + ", " + std::to_string(i) +
-             ", 'bookmark', 'Item " + std::to_string(i) + " & more', " + url + ", NULL);\n";
+      bind(icon, 1, bookmark_url(folder, i));
+      bind(icon, 2, icon_text);
+      sqlite3_bind_text(icon, 3, "image/png", -1, SQLITE_STATIC);
+      bind(icon, 4, icon_text);
+      sqlite3_bind_int64(icon, 5, 1'700'000'000);
+      run(icon);
     }
   }
-  return sql + "COMMIT;\n";
+  bind(folder_row, 1, "imported");
+  sqlite3_bind_null(folder_row, 2);
+  sqlite3_bind_int64(folder_row, 3, 0);
+  bind(folder_row, 4, "Imported Bookmarks");
+  run(folder_row);
+  for (int folder = 0; ok && folder < kFolders; ++folder) {
+    const std::string folder_id = "folder-" + std::to_string(folder);
+    bind(folder_row, 1, folder_id);
+    bind(folder_row, 2, "imported");
+    sqlite3_bind_int64(folder_row, 3, folder);
+    bind(folder_row, 4, "Folder " + std::to_string(folder));
+    run(folder_row);
+    for (int i = 0; i < kBookmarksPerFolder; ++i) {
+      bind(bookmark_row, 1, "bookmark-" + std::to_string(folder) + "-" + std::to_string(i));
+      bind(bookmark_row, 2, folder_id);
+      sqlite3_bind_int64(bookmark_row, 3, i);
+      bind(bookmark_row, 4, "Item " + std::to_string(i) + " & more");
+      bind(bookmark_row, 5, bookmark_url(folder, i));
+      run(bookmark_row);
+    }
+  }
+  sqlite3_finalize(icon);
+  sqlite3_finalize(folder_row);
+  sqlite3_finalize(bookmark_row);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) (void)sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return ok;
+}
+
+bool empty_tables(database::Connection& db) {
+  return db.execute("DELETE FROM bookmarks").ok() && db.execute("DELETE FROM favicons").ok();
 }
 
 void BM_Import10kBookmarks(benchmark::State& state) {
   TempDir dir;
+  const auto file = dir.path / "bookmarks.html";
   const std::string text = bookmark_file();
-
-  auto baseline_path = dir.path / "baseline.sqlite";
-  { auto fresh = database::open_browser_database(baseline_path); }
-  auto script = dir.path / "inserts.sql";
-  std::ofstream(script) << equivalent_inserts();
-  double shell = time_sqlite3_shell(baseline_path, script, 1);
-
-  auto opened = database::open_browser_database(dir.path / "browser.sqlite");
-  if (!opened) return state.SkipWithError(opened.message().c_str());
-  database::Connection& db = *opened;
-  double total = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    (void)db.execute("DELETE FROM bookmarks");
-    (void)db.execute("DELETE FROM favicons");
-    state.ResumeTiming();
-    auto start = Clock::now();
-    auto tree = database::import_bookmarks_netscape(db, text);
-    total += std::chrono::duration<double>(Clock::now() - start).count();
-    if (!tree) return state.SkipWithError(tree.message().c_str());
-    benchmark::DoNotOptimize(tree);
-  }
-  double ours = total / static_cast<double>(state.iterations());
+  std::ofstream(file, std::ios::binary) << text;
+  auto ours = database::open_browser_database(dir.path / "ours.sqlite");
+  auto raw = database::open_browser_database(dir.path / "raw.sqlite");
+  if (!ours || !raw) return state.SkipWithError("no database");
+  bench::time_turn_by_turn(
+      state, "x_raw_inserts",
+      [&] {
+        // The command's work: the file read, checked and imported.
+        auto read = files::read_whole_file(file);
+        if (!read || !empty_tables(*ours)) return false;
+        auto tree = database::import_bookmarks_netscape(*ours, *read);
+        benchmark::DoNotOptimize(tree);
+        return tree.ok();
+      },
+      [&] { return empty_tables(*raw) && insert_rows_raw(raw->handle(), file); },
+      "the import failed");
   state.counters["megabytes"] = static_cast<double>(text.size()) / 1e6;
-  if (shell > 0) state.counters["x_sqlite3_shell_inserts"] = ours / shell;
 }
-BENCHMARK(BM_Import10kBookmarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import10kBookmarks)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
 // ---- saving a session of 500 tabs
 
-void bare_write(const std::filesystem::path& target, const std::filesystem::path& temporary,
+bool bare_write(const std::filesystem::path& target, const std::filesystem::path& temporary,
                 const std::string& bytes) {
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) std::abort();
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-  ::fsync(fd);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
   ::close(fd);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) std::abort();
+  return ok && ::rename(temporary.c_str(), target.c_str()) == 0;
 }
 
 void BM_SaveSession500Tabs(benchmark::State& state) {
@@ -237,25 +311,14 @@ void BM_SaveSession500Tabs(benchmark::State& state) {
     }
   }
   if (auto saved = session::save_session(browser); !saved) return state.SkipWithError(saved.message().c_str());
-  std::string bytes;
-  {
-    std::ifstream in(dir.path / "session.json", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  constexpr int kBareRounds = 20;
-  auto bare_start = Clock::now();
-  for (int i = 0; i < kBareRounds; ++i) bare_write(dir.path / "bare.json", dir.path / "bare.json.tmp", bytes);
-  double bare = std::chrono::duration<double>(Clock::now() - bare_start).count() / kBareRounds;
-
-  auto start = Clock::now();
-  for (auto _ : state) {
-    auto saved = session::save_session(browser);
-    if (!saved) return state.SkipWithError(saved.message().c_str());
-  }
-  double ours = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["kilobytes"] = static_cast<double>(bytes.size()) / 1e3;
-  state.counters["x_bare_write"] = ours / bare;
+  auto bytes = files::read_whole_file(dir.path / "session.json");
+  if (!bytes) return state.SkipWithError(bytes.message().c_str());
+  bench::time_turn_by_turn(
+      state, "x_bare_write", [&] { return session::save_session(browser).ok(); },
+      [&] { return bare_write(dir.path / "bare.json", dir.path / "bare.json.tmp", *bytes); },
+      "the save failed");
+  state.counters["kilobytes"] = static_cast<double>(bytes->size()) / 1e3;
 }
-BENCHMARK(BM_SaveSession500Tabs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSession500Tabs)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5);
 
 }  // namespace
