@@ -175,6 +175,11 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       return LocalHttpServer::response("200 OK", "Content-Type: image/svg+xml\r\n",
                                        "<svg xmlns=\"http://www.w3.org/2000/svg\"><text y=\"20\">needle</text></svg>");
     }
+    if (path == "/busy") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><title>Busy</title><p>needle</p><script>setTimeout(() => { for (;;) {} }, 300);</script>");
+    }
     if (path == "/links") {
       return LocalHttpServer::response(
           "200 OK", "Content-Type: text/html\r\n",
@@ -331,6 +336,22 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
                            "const last = window.__downloads[window.__downloads.length - 1];"
                            "return last && last.length === 5 && last.every(d => d.status !== 'downloading');") == "true";
       }));
+    }
+    {
+      SCOPED_TRACE("a page whose script never answers holds nothing else up");
+      open_tab("tab-6", "/busy");
+      iterate_until([] { return false; }, std::chrono::seconds(1));  // the page's loop has begun
+      run_in_page(ui->view(),
+                  "window.__busyFind = window.__ZELO_SHELL__.invoke('find_in_page',"
+                  " {tabId: 'tab-6', query: 'needle', backwards: false}).then(v => 'answered ' + v, e => e);"
+                  "return null;");
+      EXPECT_EQ(invoke(ui->view(), "find_in_page", "{tabId: 'tab-2', query: 'zz', backwards: false}"),
+                R"({"ok":true,"value":2})");
+      EXPECT_EQ(run_in_page(ui->view(), "return await Promise.race([window.__busyFind, 'waiting']);"),
+                R"("waiting")");
+      // Closing the tab settles the waiting find.
+      browser::close_tab_webview(shell, "tab-6");
+      EXPECT_EQ(run_in_page(ui->view(), "return await window.__busyFind;"), R"("receiving on a closed channel")");
     }
     {
       SCOPED_TRACE("a click on a link to an attachment downloads it from the tab");

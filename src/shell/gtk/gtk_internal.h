@@ -75,6 +75,12 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   void rebuild_menu_bar();
 };
 
+// A script evaluated for its result that the engine has not completed yet.
+// Settled once: by the engine, or by the webview's end.
+struct PendingScript {
+  ScriptResultCallback on_result;
+};
+
 // A webview: the UI webview of a window, or a child webview above it.
 class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this<GtkWebviewImpl> {
  public:
@@ -160,6 +166,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   WebKitUserContentManager* content_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
   GtkPopover* popover_ = nullptr;
+  std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
 
   mutable std::mutex mutex_;
   std::string committed_url_;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "shell/gtk/gtk_internal.h"
 #include "shell/gtk/virtual_keys.h"
@@ -189,30 +190,28 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(value);
 }
 
-struct ScriptRun {
-  ScriptResultCallback on_result;
-};
-
 void on_script_finished(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<ScriptRun> run(static_cast<ScriptRun*>(data));
+  std::unique_ptr<std::shared_ptr<PendingScript>> run(static_cast<std::shared_ptr<PendingScript>*>(data));
   GError* error = nullptr;
   JSCValue* value =
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  // Settled already when the webview closed first.
+  ScriptResultCallback on_result = std::exchange((*run)->on_result, nullptr);
   if (value == nullptr) {
     std::string message = error != nullptr ? error->message : "The script failed";
     g_clear_error(&error);
-    if (run->on_result) run->on_result(Error(std::move(message)));
+    if (on_result) on_result(Error(std::move(message)));
     return;
   }
   char* json = jsc_value_to_json(value, 0);
   g_object_unref(value);
   if (json == nullptr) {
-    if (run->on_result) run->on_result(Error("The script's result is not a JSON value"));
+    if (on_result) on_result(Error("The script's result is not a JSON value"));
     return;
   }
   std::string text = json;
   g_free(json);
-  if (run->on_result) run->on_result(std::move(text));
+  if (on_result) on_result(std::move(text));
 }
 
 }  // namespace
@@ -309,6 +308,18 @@ void GtkWebviewImpl::detach() {
   {
     std::lock_guard lock(mutex_);
     closed_ = true;
+  }
+  // A page that never finishes a script keeps the engine from ever
+  // completing it, also after the webview is gone: its requesters learn of
+  // the end now, from the main loop.
+  for (const auto& pending : std::exchange(pending_scripts_, {})) {
+    const auto run = pending.lock();
+    if (!run || !run->on_result) continue;
+    auto shell = shell_.lock();
+    if (!shell) continue;
+    shell->main.post([on_result = std::exchange(run->on_result, nullptr), label = label_] {
+      on_result(gone_error("webview", label));
+    });
   }
   key_handler_ = nullptr;
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
@@ -471,9 +482,12 @@ void GtkWebviewImpl::evaluate_script_with_result(const std::string& source, Scri
       on_result(gone_error("webview", self->label_));
       return;
     }
+    auto run = std::make_shared<PendingScript>(PendingScript{std::move(on_result)});
+    std::erase_if(self->pending_scripts_, [](const auto& pending) { return pending.expired(); });
+    self->pending_scripts_.push_back(run);
     webkit_web_view_evaluate_javascript(view, source.c_str(), -1, world_name(world), nullptr,
                                         nullptr, on_script_finished,
-                                        new ScriptRun{std::move(on_result)});
+                                        new std::shared_ptr<PendingScript>(std::move(run)));
   });
 }
 
