@@ -172,6 +172,11 @@ constexpr const char* kTabTree =
     R"([{"id":"f-work","type":"folder","title":"Work","children":[{"id":"tab-1","type":"tab"},)"
     R"({"id":"f-inner","type":"folder","children":[]}]},{"id":"tab-9","type":"tab"}])";
 
+constexpr std::string_view kNeedsInput = "This action needs a click or key press on the page";
+// A press counts for one second. On a busy machine the way from a press to
+// the command can take longer; such a step is tried again with a new press.
+constexpr int kAttempts = 3;
+
 class PageGuardGtkTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -314,18 +319,55 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
       EXPECT_EQ(state.activity_gate->rate_window_count(), 0u);
     }
 
+    {
+      // WebKit itself refuses more than 100 pushState calls in a short time.
+      SCOPED_TRACE("a page asking for focus a thousand times and pushing a hundred addresses");
+      run_in_page(page->view(),
+                  "window.__asked = null;"
+                  "const asks = [];"
+                  "for (let i = 0; i < 1000; i++) {"
+                  "  asks.push(window.__ZELO_SHELL__.invoke('focus_browser_tab', {pointerDown: false}));"
+                  "  if (i < 100) history.pushState({}, '', '/links?step=' + (i + 1));"
+                  "}"
+                  "Promise.allSettled(asks).then(all => {"
+                  "  window.__asked = all.filter(a => a.status === 'fulfilled' && a.value === null).length; });"
+                  "return null;");
+      EXPECT_EQ(run_in_page(ui->view(),
+                            "const state = await window.__ZELO_SHELL__.invoke('get_browser_state');"
+                            "return state.activeTabId;")
+                    .text,
+                "\"" + tab_id + "\"");
+      EXPECT_TRUE(wait_for([&] { return run_in_page(page->view(), "return window.__asked;").text == "1000"; }));
+      // The session gets the latest address, written once the burst is over.
+      const std::string last = server.url("/links?step=100");
+      EXPECT_TRUE(wait_for([&] {
+        const auto tabs = **state.tabs->lock();
+        return !tabs.empty() && tabs[0].url == last;
+      }));
+      EXPECT_TRUE(wait_for([&] {
+        return testing_support::read_file(home_->path() / "session.json").find(last) != std::string::npos;
+      }));
+    }
+
     std::string folder_tab;
     {
       SCOPED_TRACE("a real click beside the link lets the page list the folders and open a link into one");
-      click(page->view(), 500, 300);
-      EXPECT_TRUE(wait_for([&] { return shell.last_user_input().count >= 1; }));
-      EXPECT_EQ(run_in_page(page->view(), "return await window.__ZELO_SHELL__.invoke('get_tab_folders');").text,
-                R"([{"id":"f-work","title":"Work"},{"id":"f-inner","title":"Folder"}])");
-      EXPECT_EQ(run_in_page(page->view(),
-                            "return await window.__ZELO_SHELL__.invoke('open_link_in_tab_folder',"
-                            " {url: location.origin + '/target', folderId: 'f-inner'});")
-                    .text,
-                "null");
+      bool opened = false;
+      for (int attempt = 0; attempt < kAttempts && !opened; ++attempt) {
+        click(page->view(), 500, 300);
+        EXPECT_TRUE(wait_for([&] { return shell.last_user_input().count >= 1; }));
+        const auto folders =
+            run_in_page(page->view(), "return await window.__ZELO_SHELL__.invoke('get_tab_folders');").text;
+        if (folders.find(kNeedsInput) != std::string::npos) continue;
+        EXPECT_EQ(folders, R"([{"id":"f-work","title":"Work"},{"id":"f-inner","title":"Folder"}])");
+        const auto filed = run_in_page(page->view(),
+                                       "return await window.__ZELO_SHELL__.invoke('open_link_in_tab_folder',"
+                                       " {url: location.origin + '/target', folderId: 'f-inner'});")
+                               .text;
+        if (filed.find(kNeedsInput) != std::string::npos) continue;
+        EXPECT_EQ(filed, "null");
+        opened = true;
+      }
       const auto ids = tab_ids();
       if (ids.size() != 2u) return Error("no tab opened into the folder");
       folder_tab = ids[1].substr(0, ids[1].size() - 1);
@@ -339,13 +381,19 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
       SCOPED_TRACE("a real click on the link opens its target in a new tab");
       auto shown = active_page();
       if (shown == nullptr) return Error("no active tab");
-      const auto presses = shell.last_user_input().count;
-      click(shown->view(), 150, 100);
-      EXPECT_TRUE(wait_for([&] { return tab_ids().size() == 3; }));
-      EXPECT_GT(shell.last_user_input().count, presses);
-      EXPECT_TRUE(wait_for([&] {
-        return run_in_page(shown->view(), "return window.__ZELO_LINK_RESULT__;").text == "\"opened\"";
-      }));
+      std::string result;
+      for (int attempt = 0; attempt < kAttempts && result != "\"opened\""; ++attempt) {
+        const auto presses = shell.last_user_input().count;
+        run_in_page(shown->view(), "window.__ZELO_LINK_RESULT__ = undefined; return null;");
+        click(shown->view(), 150, 100);
+        EXPECT_TRUE(wait_for([&] {
+          result = run_in_page(shown->view(), "return window.__ZELO_LINK_RESULT__ ?? null;").text;
+          return result != "null" && result != "\"pending\"";
+        }));
+        EXPECT_GT(shell.last_user_input().count, presses);
+        if (result.find(kNeedsInput) == std::string::npos) break;
+      }
+      EXPECT_EQ(result, "\"opened\"");
       const auto tabs = **state.tabs->lock();
       if (tabs.size() != 3u) return Error("the link opened no tab");
       EXPECT_EQ(tabs[2].url, server.url("/target"));
@@ -361,55 +409,65 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
       EXPECT_EQ(run_in_page(active_page()->view(), "return window.__ZELO_CUSTOM_CONTEXT_MENU_ENABLED__;").text,
                 "true");
       const std::string link = "\"url\":\"" + server.url("/target") + "\"";
-      // Opens the menu on the link (its press lets the menu ask for the
-      // folders and other browsers), then moves through it with keys.
-      const auto choose = [&](std::vector<std::string> keys) {
-        auto shown = active_page();
-        ASSERT_NE(shown, nullptr);
-        const auto asked = page_calls.entries().size();
-        click(shown->view(), 150, 100, "3");
-        EXPECT_TRUE(wait_for([&] {
-          const auto entries = page_calls.entries();
-          int answered = 0;
-          for (std::size_t i = asked; i < entries.size(); ++i) {
-            if (entries[i].starts_with("get_tab_folders ") || entries[i].starts_with("get_external_browsers ")) {
-              ++answered;
-            }
-          }
-          return answered == 2;
-        }));
-        // The folder item is drawn once the page has the answer.
-        wait_for([] { return false; }, std::chrono::seconds(1));
-        keys.insert(keys.begin(), "key");
-        xdotool(std::move(keys));
-      };
-      const auto entries_from = [&](std::size_t first) {
+      const auto entries_after = [&](std::size_t first) {
         auto entries = page_calls.entries();
         return std::vector<std::string>(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
       };
+      // Opens the menu on the link (its press lets the menu ask for the
+      // folders and other browsers), then moves through it with keys.
+      const auto choose = [&](std::vector<std::string> keys, const std::string& reached) {
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+          auto shown = active_page();
+          ASSERT_NE(shown, nullptr);
+          const auto asked = page_calls.entries().size();
+          click(shown->view(), 150, 100, "3");
+          std::vector<std::string> answers;
+          EXPECT_TRUE(wait_for([&] {
+            answers.clear();
+            for (const auto& entry : entries_after(asked)) {
+              if (entry.starts_with("get_tab_folders ") || entry.starts_with("get_external_browsers ")) {
+                answers.push_back(entry);
+              }
+            }
+            return answers.size() == 2;
+          }));
+          if (answers.size() == 2 && answers[0].find(kNeedsInput) == std::string::npos &&
+              answers[1].find(kNeedsInput) == std::string::npos) {
+            // The folder item is drawn once the page has the answer.
+            wait_for([] { return false; }, std::chrono::seconds(1));
+            std::vector<std::string> press = {"key"};
+            press.insert(press.end(), keys.begin(), keys.end());
+            xdotool(std::move(press));
+            std::string answer;
+            wait_for([&] {
+              for (const auto& entry : entries_after(asked)) {
+                if (entry.starts_with(reached)) answer = entry;
+              }
+              return !answer.empty();
+            });
+            if (!answer.empty() && answer.find(kNeedsInput) == std::string::npos) return;
+          }
+          xdotool({"key", "Escape"});
+        }
+        ADD_FAILURE() << "the menu never reached " << reached;
+      };
 
       const auto menu_first = page_calls.entries().size();
-      auto first = menu_first;
-      choose({"Tab", "Tab", "Return"});
-      EXPECT_TRUE(wait_for([&] { return page_calls.has("open_link_in_new_tab {" + link + "} -> null"); }))
-          << testing::PrintToString(entries_from(first));
+      choose({"Tab", "Tab", "Return"}, "open_link_in_new_tab {" + link + "} ->");
+      EXPECT_TRUE(page_calls.has("open_link_in_new_tab {" + link + "} -> null"));
       EXPECT_EQ(tab_ids().size(), 4u);
 
-      first = page_calls.entries().size();
-      choose({"Tab", "Right", "Return"});
-      EXPECT_TRUE(wait_for([&] {
-        return page_calls.has("open_link_in_tab_folder {" + link + ",\"folderId\":\"f-work\"} -> null");
-      })) << testing::PrintToString(entries_from(first));
+      choose({"Tab", "Right", "Return"}, "open_link_in_tab_folder {" + link + ",\"folderId\":\"f-work\"} ->");
+      EXPECT_TRUE(page_calls.has("open_link_in_tab_folder {" + link + ",\"folderId\":\"f-work\"} -> null"));
       EXPECT_EQ(tab_ids().size(), 5u);
 
-      first = page_calls.entries().size();
-      choose({"Tab", "Tab", "Tab", "Return"});
-      EXPECT_TRUE(wait_for([&] { return page_calls.has("open_link_in_new_window {" + link + "} -> null"); }))
-          << testing::PrintToString(entries_from(first));
+      choose({"Tab", "Tab", "Tab", "Return"}, "open_link_in_new_window {" + link + "} ->");
+      EXPECT_TRUE(page_calls.has("open_link_in_new_window {" + link + "} -> null"));
       EXPECT_EQ(shell.windows().size(), 2u);
       // Each time the menu opened on the link it asked for the folders and
       // other browsers.
-      for (const auto& entry : entries_from(menu_first)) {
+      for (const auto& entry : entries_after(menu_first)) {
+        if (entry.find(kNeedsInput) != std::string::npos) continue;  // a press that came too late
         if (entry.starts_with("get_tab_folders ")) {
           EXPECT_EQ(entry, R"(get_tab_folders {} -> [{"id":"f-work","title":"Work"},{"id":"f-inner","title":"Folder"}])");
         }

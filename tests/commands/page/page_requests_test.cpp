@@ -101,8 +101,11 @@ TEST(FocusBrowserTab, MakesTheTabOnScreenActive) {
     EXPECT_EQ(pages.event_log(), expected);
     EXPECT_EQ(pages.payloads("browser://page-pointer-down"),
               pointer_down ? std::vector<std::string>{"null"} : std::vector<std::string>{});
-    ASSERT_TRUE(pages.saved_session());
-    EXPECT_EQ(pages.saved_session()->active_tab_id, "tab-2");
+    // The save is coalesced with the page's other changes, and comes soon.
+    EXPECT_TRUE(pages.shell.pump_until([&] {
+      auto session = pages.saved_session();
+      return session && session->active_tab_id == "tab-2";
+    }));
     EXPECT_EQ(pages.rate_windows(), 0u);
   }
 }
