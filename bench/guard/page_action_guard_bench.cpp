@@ -1,14 +1,16 @@
 // The page-action guard's check per call, against a bare mutex lock and
-// unlock in the same run. The browser holds 100 tabs; the calling tab is the
-// last of them. Counter `x_mutex`: the time of one check divided by the time
-// of one lock and unlock of an uncontended std::mutex.
+// unlock, timed turn by turn in the same run: each turn runs 1,000 checks,
+// then 1,000 lock-and-unlock pairs of an uncontended std::mutex. Counter
+// `x_mutex`: the time of the checks divided by the time of the pairs, which
+// is also the cost of one check in lock-and-unlock pairs. The browser holds
+// 100 tabs; the calling tab is the last of them.
 //
-//   BM_AdmitOpen    every call admitted: a new press is recorded before each
-//                   (one small locked write, as the shell makes per press) and
-//                   the gate's clock moves on 2.6 s, so the rate window never
-//                   fills and each open uses its press up.
-//   BM_RefuseFlood  a page calling in a loop without a press: refused at the
-//                   input test, after the on-screen and focus tests.
+//   AdmitOpen    every check admitted: a new press is recorded before each
+//                (one small locked write, as the shell makes per press) and
+//                the gate's clock moves on 2.6 s, so the rate window never
+//                fills and each open uses its press up.
+//   RefuseFlood  a page calling in a loop without a press: refused at the
+//                input test, after the on-screen and focus tests.
 
 #include <benchmark/benchmark.h>
 
@@ -21,22 +23,12 @@
 #include "browser/guard/page_action_guard.h"
 #include "browser/tabs/tab_records.h"
 #include "shell/testing/in_memory_shell.h"
+#include "turn_by_turn.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double seconds_per_lock_unlock() {
-  constexpr int kRounds = 5'000'000;
-  std::mutex mutex;
-  const auto start = Clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    mutex.lock();
-    benchmark::ClobberMemory();
-    mutex.unlock();
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
-}
+constexpr int kBatch = 1000;
 
 struct Browser {
   zelo::shell::testing::InMemoryShell shell;
@@ -55,51 +47,55 @@ struct Browser {
                                                        false, "main"));
     }
   }
-  Clock::time_point time() const { return Clock::time_point(Clock::duration(now->load())); }
+
+  bool check() {
+    return zelo::browser::check_page_action(shell, state, "page-tab-100", zelo::browser::PageActionKind::kOpen)
+        .ok();
+  }
+  void press_later() {
+    now->fetch_add(std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2600)).count());
+    shell.record_user_input_at(Clock::time_point(Clock::duration(now->load())));
+  }
 };
 
-void report(benchmark::State& state, Clock::time_point start, double lock_unlock) {
-  const double check = std::chrono::duration<double>(Clock::now() - start).count() /
-                       static_cast<double>(state.iterations());
-  state.counters["x_mutex"] = check / lock_unlock;
-}
-
-void BM_MutexLockUnlock(benchmark::State& state) {
-  std::mutex mutex;
-  for (auto _ : state) {
+bool lock_and_unlock(std::mutex& mutex) {
+  for (int i = 0; i < kBatch; ++i) {
     mutex.lock();
     benchmark::ClobberMemory();
     mutex.unlock();
   }
+  return true;
 }
-BENCHMARK(BM_MutexLockUnlock);
 
-void BM_AdmitOpen(benchmark::State& state) {
+void AdmitOpen(benchmark::State& run) {
   Browser browser;
-  const double lock_unlock = seconds_per_lock_unlock();
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    browser.now->fetch_add(std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2600)).count());
-    browser.shell.record_user_input_at(browser.time());
-    auto admitted = zelo::browser::check_page_action(browser.shell, browser.state, "page-tab-100",
-                                                     zelo::browser::PageActionKind::kOpen);
-    if (!admitted) state.SkipWithError(admitted.message().c_str());
-  }
-  report(state, start, lock_unlock);
+  std::mutex mutex;
+  zelo::bench::time_turn_by_turn(
+      run, "x_mutex",
+      [&] {
+        for (int i = 0; i < kBatch; ++i) {
+          browser.press_later();
+          if (!browser.check()) return false;
+        }
+        return true;
+      },
+      [&] { return lock_and_unlock(mutex); }, "an open was refused");
 }
-BENCHMARK(BM_AdmitOpen);
+BENCHMARK(AdmitOpen)->UseManualTime()->Repetitions(5);
 
-void BM_RefuseFlood(benchmark::State& state) {
+void RefuseFlood(benchmark::State& run) {
   Browser browser;
-  const double lock_unlock = seconds_per_lock_unlock();
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    auto admitted = zelo::browser::check_page_action(browser.shell, browser.state, "page-tab-100",
-                                                     zelo::browser::PageActionKind::kOpen);
-    benchmark::DoNotOptimize(admitted);
-  }
-  report(state, start, lock_unlock);
+  std::mutex mutex;
+  zelo::bench::time_turn_by_turn(
+      run, "x_mutex",
+      [&] {
+        for (int i = 0; i < kBatch; ++i) {
+          if (browser.check()) return false;
+        }
+        return true;
+      },
+      [&] { return lock_and_unlock(mutex); }, "a check without a press was admitted");
 }
-BENCHMARK(BM_RefuseFlood);
+BENCHMARK(RefuseFlood)->UseManualTime()->Repetitions(5);
 
 }  // namespace
