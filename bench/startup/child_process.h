@@ -1,0 +1,51 @@
+#pragma once
+
+// A program the start-up benchmark starts, watched through its standard
+// output, and ended by process id with everything it started in turn.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace zelo::bench {
+
+// Makes this process adopt the processes its children leave behind, so that
+// `ChildProcess::stop` can wait for them; call once before the first start.
+Result<void> adopt_orphaned_descendants();
+
+class ChildProcess {
+ public:
+  // Starts `argv` (the program path first) with `environment` ("NAME=value"
+  // entries, the whole environment); its standard output is read by
+  // `wait_for`, its standard error goes to /dev/null.
+  static Result<ChildProcess> start(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& environment);
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  // Reads the standard output until `text` appears in it; false when it
+  // ended or `limit` passed first.
+  bool wait_for(std::string_view text, std::chrono::seconds limit);
+
+  // Ends the program (SIGTERM, then SIGKILL after a grace time) and waits
+  // until it and every process it left behind have exited.
+  void stop();
+
+ private:
+  ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string seen_;
+};
+
+}  // namespace zelo::bench
