@@ -35,6 +35,11 @@ struct BookmarkNode {
   BookmarkNode() = default;
   BookmarkNode(Bookmark bookmark) : node(std::move(bookmark)) {}
   BookmarkNode(BookmarkFolder folder) : node(std::move(folder)) {}
+  BookmarkNode(const BookmarkNode&) = default;
+  BookmarkNode(BookmarkNode&&) noexcept = default;
+  BookmarkNode& operator=(const BookmarkNode&) = default;
+  BookmarkNode& operator=(BookmarkNode&&) noexcept = default;
+  ~BookmarkNode();
 
   bool is_folder() const { return std::holds_alternative<BookmarkFolder>(node); }
   const Bookmark* bookmark() const { return std::get_if<Bookmark>(&node); }
@@ -50,6 +55,23 @@ struct BookmarkNode {
 
   friend bool operator==(const BookmarkNode&, const BookmarkNode&) = default;
 };
+
+// A folder's subtree is taken apart one level at a time, so that however
+// deep a tree is (one read from the database, say), destroying it needs no
+// deep call stack.
+inline BookmarkNode::~BookmarkNode() {
+  BookmarkFolder* top = folder();
+  if (top == nullptr || top->children.empty()) return;
+  std::vector<BookmarkNode> pending = std::move(top->children);
+  while (!pending.empty()) {
+    BookmarkNode last = std::move(pending.back());
+    pending.pop_back();
+    if (BookmarkFolder* inner = last.folder()) {
+      for (BookmarkNode& child : inner->children) pending.push_back(std::move(child));
+      inner->children.clear();
+    }
+  }
+}
 
 inline bool operator==(const BookmarkFolder& a, const BookmarkFolder& b) {
   return a.id == b.id && a.title == b.title && a.children == b.children;

@@ -154,14 +154,15 @@ TEST_F(BookmarkStoreTest, ReadJoinsTheStoredImageOfThePage) {
 }
 
 TEST_F(BookmarkStoreTest, DeepTreesNeedNoDeepCallStack) {
-  constexpr int kDepth = 10000;
+  constexpr int kDepth = 100000;
   BookmarkNode deepest = mark("leaf", "Leaf", "https://leaf.example/");
   for (int level = kDepth - 1; level >= 0; --level) {
     BookmarkFolder parent = folder("f" + std::to_string(level), "Level");
     parent.children.push_back(std::move(deepest));  // a braced list would copy the subtree
     deepest = std::move(parent);
   }
-  std::vector<BookmarkNode> tree{std::move(deepest)};
+  std::vector<BookmarkNode> tree;
+  tree.push_back(std::move(deepest));  // a braced list would copy the subtree, recursively
   replace(tree);
   auto loaded = load();
   ASSERT_EQ(loaded.size(), 1u);

@@ -5,6 +5,7 @@
 // target, complete.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -74,6 +75,15 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
+// Whether files without a name can be made in `folder`; elsewhere a writer
+// names its temporary file from the start, and a crash can leave it.
+bool has_unnamed_files(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 struct KillOutcome {
   int mid_write = 0;  // kills that landed while the file was half written
   std::vector<std::string> faults;
@@ -122,6 +132,7 @@ constexpr int kRounds = 12;
 TEST(KilledWriterTest, AnExportKilledMidWriteLeavesNoTemporaryFile) {
   TempDir data;
   TempDir documents;
+  if (!has_unnamed_files(documents.path())) GTEST_SKIP() << "the temporary folder has no unnamed files";
   {
     // Large enough that a write takes a while: about 4 MB of bookmarks.
     auto opened = database::open_browser_database(data / "browser.sqlite");
@@ -151,6 +162,7 @@ TEST(KilledWriterTest, AnExportKilledMidWriteLeavesNoTemporaryFile) {
 
 TEST(KilledWriterTest, ASessionSaveKilledMidWriteLeavesNoTemporaryFile) {
   TempDir data;
+  if (!has_unnamed_files(data.path())) GTEST_SKIP() << "the temporary folder has no unnamed files";
   auto state = browser::BrowserState::create();
   **state.session_path->lock() = data / "session.json";
   {
