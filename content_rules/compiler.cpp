@@ -6,7 +6,7 @@
 
 #include "content_rules/convert.h"
 #include "content_rules/rule.h"
-#include "content_rules/text.h"
+#include "text/white_space.h"
 
 namespace zelo::content_rules {
 namespace {
@@ -149,7 +149,7 @@ Result<CompiledFilterList> compile_filter_list(std::string_view text) {
   uint64_t line_number = 0;
 
   const bool within_limit = for_each_line(text, [&](std::string_view raw) {
-    const std::string_view line = trim_white_space(raw);
+    const std::string_view line = text::trim_white_space(raw);
     ++line_number;
     if (line.empty() || line.front() == '!' || line.front() == '[') return true;
     if (accepted.size() + result.rejected_rules.size() >= kMaxFilterRuleLines) return false;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "content_rules/compiler.h"
-#include "result.h"
 
 namespace zelo::content_rules {
 

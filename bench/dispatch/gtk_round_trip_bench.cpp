@@ -20,9 +20,10 @@
 #include <memory>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/tab_records.h"
-#include "capabilities/capability_table.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/tab_records.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "shell/gtk/gtk_internal.h"
@@ -62,7 +63,7 @@ void add_tabs(browser::BrowserState& state) {
 std::shared_ptr<dispatch::Dispatcher> make_dispatcher(shell::Application& app, browser::BrowserState& state) {
   return std::make_shared<dispatch::Dispatcher>(
       app, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
 }
 
 // Runs `body` in the page and iterates the main loop until it answered: the

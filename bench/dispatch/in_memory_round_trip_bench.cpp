@@ -8,9 +8,10 @@
 
 #include <memory>
 
-#include "browser/tabs/tab_records.h"
-#include "capabilities/capability_table.h"
-#include "commands/core_commands.h"
+#include "browser/tabs/list/tab_records.h"
+#include "commands/all_commands.h"
+#include "commands/tabs/browser_state_snapshot.h"
+#include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
 #include "records/browser_tab_json.h"
 #include "shell/testing/in_memory_shell.h"
@@ -24,7 +25,7 @@ struct Browser {
   Browser() {
     dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell, state, menu::TabPositionMenuState{},
-        std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+        std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
     shell.set_ipc_handler(
         dispatch::make_ipc_handler(shell, capabilities::CapabilityTable::built_in(), dispatcher));
     (void)shell.create_window({.label = "main"});

@@ -13,7 +13,7 @@
 
 #include "browser/database/bookmark_store.h"
 #include "browser/database/history_store.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
 #include "shell/testing/in_memory_shell.h"

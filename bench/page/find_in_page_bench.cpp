@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_scripts.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/page/find_in_page.h"

@@ -27,7 +27,7 @@
 #include "browser/database/connection.h"
 #include "browser/database/history_store.h"
 #include "browser/database/netscape_bookmarks.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "files/file_io.h"
 #include "session/session_file.h"
 #include "turn_by_turn.h"

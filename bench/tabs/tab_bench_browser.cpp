@@ -7,10 +7,11 @@
 #include <fstream>
 #include <memory>
 
-#include "browser/tabs/labels.h"
+#include "browser/tabs/list/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "shell/gtk/gtk_internal.h"
+#include "browser/tabs/window/window_tabs.h"
 
 namespace zelo::bench {
 namespace {

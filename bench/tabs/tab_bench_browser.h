@@ -14,10 +14,10 @@
 #include <map>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "local_http_server.h"
 #include "records/browser_tab.h"
-#include "result.h"
+#include "base/result.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace zelo::bench {

@@ -16,8 +16,9 @@
 #include "config/embedded_assets.h"
 #include "dispatch/dispatcher.h"
 #include "menu/tab_position_menu_state.h"
-#include "setup/setup.h"
+#include "app/setup.h"
 #include "tab_bench_browser.h"
+#include "commands/all_commands.h"
 
 namespace zelo::bench {
 namespace {
@@ -84,13 +85,13 @@ int main(int argc, char** argv) {
   context.identifier = "io.zelobrowser.TabsBench";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
 
   std::string failure;
   char* program[] = {argv[0], nullptr};
   Result<int> ran = shell.run(context, 1, program, [&]() -> Result<void> {
-    auto set_up = setup::setup_application(shell, state, std::optional<records::LaunchRequest>());
+    auto set_up = app::setup_application(shell, state, std::optional<records::LaunchRequest>());
     if (!set_up) return set_up;
     // The benchmarks run once set-up has returned, in the running loop.
     shell.post_to_main([&] {

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/window_events.h"
+#include "browser/events/event_names.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "records/launch_request_json.h"
 #include "url/address.h"
 
@@ -61,13 +63,13 @@ void on_second_instance(shell::Application& app, std::vector<std::string> args, 
     std::fprintf(stderr, "Could not handle zelo arguments: %s\n", request.message().c_str());
     return;
   }
-  const std::string target = target_browser_window(app).value_or("main");
+  const std::string target = browser::target_browser_window(app).value_or("main");
   if (std::shared_ptr<shell::Window> window = app.window(target)) {
     // Showing and focusing are one request here: presenting the window.
     (void)window->focus();
   }
   if (request.value()) {
-    (void)app.emit_to(target, "browser://launch-request",
+    (void)app.emit_to(target, browser::kLaunchRequestEvent,
                       records::serialize_launch_request(request.value()));
   }
 }

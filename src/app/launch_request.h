@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "records/launch_request.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::app {

@@ -10,15 +10,16 @@
 #include <string>
 
 #include "app/launch_request.h"
+#include "app/menu_events.h"
+#include "app/setup.h"
 #include "app/window_events.h"
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/labels.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/labels.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
-#include "menu/menu_events.h"
 #include "menu/tab_position_menu_state.h"
 #include "session/coalesced_save.h"
-#include "setup/setup.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace zelo::app {
@@ -68,7 +69,7 @@ config::ApplicationContext build_context_on_thread(const config::EmbeddedAssets&
 
 void run(int argc, char** argv) {
   // 1. The command line, held whole for the set-up hook.
-  setup::LaunchOutcome launch = parse_launch_request(argc, argv);
+  LaunchOutcome launch = parse_launch_request(argc, argv);
 
   // 2-4. The application on the shell, with its native dialogs and the
   // single-instance service.
@@ -83,7 +84,7 @@ void run(int argc, char** argv) {
 
   // 7. The set-up hook owns the launch outcome.
   auto setup_hook = [&shell, state, launch = std::move(launch)]() mutable {
-    return setup::setup_application(shell, state, std::move(launch));
+    return setup_application(shell, state, std::move(launch));
   };
 
   // 8. The command handler; it checks calls against the capability table of
@@ -103,7 +104,7 @@ void run(int argc, char** argv) {
 
   // 10. Menu choices of every window.
   shell.add_menu_listener([&shell, state, tab_positions](const std::string& item_id) {
-    menu::on_menu_event(shell, state, tab_positions, item_id);
+    on_menu_event(shell, state, tab_positions, item_id);
   });
 
   // 11. The generated application context.
@@ -111,7 +112,7 @@ void run(int argc, char** argv) {
       build_context_on_thread(config::EmbeddedAssets(config::embedded_asset_table()));
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, tab_positions,
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   *handler = dispatch::make_ipc_handler(shell, context.capabilities, dispatcher);
 
   // 12. The event loop.

@@ -1,7 +1,8 @@
 #include "app/window_events.h"
 
-#include "browser/tabs/labels.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "menu/tab_position_menu.h"
 #include "session/session_file.h"
 
@@ -54,15 +55,6 @@ void forget_browser_window(shell::Application& app, const browser::BrowserState&
   if (had_split) browser::emit_split_changed(app, label, std::nullopt);
 
   (void)session::save_session(state);
-}
-
-std::optional<std::string> target_browser_window(shell::Application& app) {
-  for (const std::shared_ptr<shell::Window>& window : app.windows()) {
-    if (browser::is_trusted_browser_label(window->label()) && window->is_focused()) {
-      return window->label();
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace zelo::app

@@ -1,13 +1,10 @@
 #pragma once
 
-// What happens when browser windows gain focus or go away, and which browser
-// window the user is working in.
+// What happens when browser windows gain focus or go away.
 
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "menu/tab_position_menu_state.h"
 #include "shell/shell.h"
 
@@ -34,8 +31,5 @@ void on_browser_window_destroyed(shell::Application& app, const browser::Browser
 // Every failure inside is ignored.
 void forget_browser_window(shell::Application& app, const browser::BrowserState& state,
                            std::string_view label);
-
-// The label of the browser window that has the input focus, if any.
-std::optional<std::string> target_browser_window(shell::Application& app);
 
 }  // namespace zelo::app

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capabilities/capability_table.h"
+#include "config/capability_table.h"
 #include "config/embedded_assets.h"
 
 namespace zelo::config {

@@ -7,7 +7,7 @@
 // A command whose body is not built has no arm: a call of it is not handled
 // and the caller gets "Command <name> not found". Giving a command its body
 // is one call of `CommandTable::add` in the area's register function, which
-// `build_command_table` (commands.cpp) calls.
+// `commands::build_command_table` calls.
 
 #include <array>
 #include <functional>
@@ -18,10 +18,10 @@
 #include <string_view>
 #include <utility>
 
-#include "browser/tabs/browser_state.h"
-#include "json/arguments.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
+#include "dispatch/declared_arguments.h"
 #include "menu/tab_position_menu_state.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::dispatch {
@@ -76,13 +76,24 @@ using CommandReply = Result<std::string>;
 
 // Reads the command's arguments in their order (the first failure is the
 // answer and the body does not run), runs the body, writes its result.
-using CommandArm = std::function<CommandReply(CommandContext&, const json::CommandArguments&)>;
+using CommandArm = std::function<CommandReply(CommandContext&, const CommandArguments&)>;
 
 class CommandTable {
  public:
   // Gives one of the 55 commands its arm. A name outside the table or a
   // second arm for one command is a programming error (std::logic_error).
   void add(std::string_view name, CommandArm arm);
+  // Gives a command the arm that reads the declared arguments and runs
+  // `body(context, values...)`, which answers a CommandReply.
+  template <class... Declared, class Body>
+  void add(std::string_view name, Arguments<Declared...> arguments, Body body) {
+    add(name, CommandArm([arguments = std::move(arguments), body = std::move(body)](
+                             CommandContext& context, const CommandArguments& call) -> CommandReply {
+          return arguments.read_then(call, [&](typename Declared::Type&&... values) -> CommandReply {
+            return body(context, std::move(values)...);
+          });
+        }));
+  }
   // The arm of the command, or null when it has none.
   const CommandArm* arm(const CommandEntry& entry) const;
 
@@ -93,13 +104,10 @@ class CommandTable {
 // The JSON null reply of bodies without a result.
 inline constexpr std::string_view kNullReply = "null";
 
-// The reply of a body without a result: its error, or JSON null.
+// The reply of a body without a result: null, or its error.
 inline CommandReply null_reply(Result<void> done) {
   if (!done) return std::move(done).error();
   return std::string(kNullReply);
 }
-
-// The table with every body built so far.
-CommandTable build_command_table();
 
 }  // namespace zelo::dispatch

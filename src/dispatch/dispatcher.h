@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "browser/tabs/browser_state.h"
-#include "capabilities/capability_table.h"
+#include "browser/state/browser_state.h"
+#include "config/capability_table.h"
 #include "dispatch/command_table.h"
 #include "menu/tab_position_menu_state.h"
 #include "shell/shell.h"

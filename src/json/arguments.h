@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "json/value.h"
-#include "result.h"
 
 namespace zelo::json {
 

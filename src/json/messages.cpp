@@ -2,8 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include "json/utf8.h"
 #include "json/value.h"
+#include "text/utf8.h"
 
 namespace zelo::json {
 
@@ -44,7 +44,7 @@ void append_quoted_for_display(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t scalar = 0;
-    std::size_t length = decode_utf8(text, i, scalar);
+    std::size_t length = text::decode_utf8(text, i, scalar);
     if (length == 0) {
       scalar = 0xFFFD;
       length = 1;
@@ -71,7 +71,7 @@ void append_quoted_for_display(std::string& out, std::string_view text) {
       while (count > 0) out += digits[--count];
       out += '}';
     } else {
-      append_utf8(out, scalar);
+      text::append_utf8(out, scalar);
     }
   }
   out += '"';

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "json/messages.h"
-#include "json/utf8.h"
 #include "json/value.h"
+#include "text/utf8.h"
 
 namespace zelo::json {
 
@@ -136,7 +136,7 @@ bool TextReader::parse_string_body(std::string& out) {
     ++pos_;
     return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
   }
-  if (non_ascii && utf8_ == Utf8Check::check && !is_valid_utf8(out)) {
+  if (non_ascii && utf8_ == Utf8Check::check && !text::is_valid_utf8(out)) {
     return fail_here("invalid unicode code point");
   }
   return true;
@@ -180,7 +180,7 @@ bool TextReader::parse_escape(std::string& out) {
   if (!parse_hex4(first, ok_hex)) return false;
   if (first >= 0xDC00 && first <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
   if (first < 0xD800 || first > 0xDBFF) {
-    append_utf8(out, first);
+    text::append_utf8(out, first);
     return true;
   }
   // A leading surrogate must be followed by an escaped trailing one.
@@ -191,7 +191,7 @@ bool TextReader::parse_escape(std::string& out) {
   std::uint32_t second = 0;
   if (!parse_hex4(second, ok_hex)) return false;
   if (second < 0xDC00 || second > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
-  append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
+  text::append_utf8(out, (((first - 0xD800) << 10) | (second - 0xDC00)) + 0x10000);
   return true;
 }
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "json/numbers.h"
-#include "json/utf8.h"
-#include "result.h"
+#include "text/utf8.h"
 
 namespace zelo::json {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "json/value.h"
-#include "result.h"
 
 namespace zelo::json {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "json/numbers.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace zelo::json {
 
@@ -36,7 +36,7 @@ void append_string(std::string& out, std::string_view text) {
       continue;
     }
     if (kind == 2) {
-      std::size_t length = utf8_sequence_length(p, end);
+      std::size_t length = text::utf8_sequence_length(p, end);
       if (length != 0) {
         p += length;
         continue;

@@ -6,7 +6,7 @@
 #include "browser/database/bookmark_store.h"
 #include "browser/database/history_store.h"
 #include "menu/menu_bar.h"
-#include "browser/database/text_utils.h"
+#include "text/white_space.h"
 
 namespace zelo::menu {
 namespace {
@@ -77,7 +77,7 @@ std::vector<MenuItem> history_menu_items(const std::vector<records::HistoryEntry
   if (recent.empty()) return items;
   items.push_back({.kind = Kind::kSeparator});
   for (const records::HistoryEntry& entry : recent) {
-    const bool blank = database::trim_unicode_white_space(entry.title).empty();
+    const bool blank = text::trim_white_space(entry.title).empty();
     items.push_back(plain_item(std::string(kHistoryOpenPrefix) + entry.id,
                                blank ? entry.url : entry.title));
   }

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/bookmark.h"
 #include "records/history.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::menu {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window_events.h"
-#include "browser/tabs/labels.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "menu/menu_bar.h"
 
 namespace zelo::menu {
@@ -41,7 +41,7 @@ Result<void> apply_tab_position(shell::Application& app, const TabPositionMenuSt
     return Error(std::string(kUnsupportedTabPosition));
   }
   if (auto stored = positions.store(window_label, position); !stored) return stored;
-  const std::optional<std::string> target = app::target_browser_window(app);
+  const std::optional<std::string> target = browser::target_browser_window(app);
   if (target && *target != window_label) return {};
   return update_tab_position_menu(app, position);
 }

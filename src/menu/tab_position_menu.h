@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "base/result.h"
 #include "menu/tab_position_menu_state.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::menu {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "guarded.h"
-#include "result.h"
+#include "base/guarded.h"
+#include "base/result.h"
 
 namespace zelo::menu {
 

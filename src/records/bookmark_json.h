@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "records/bookmark.h"
-#include "result.h"
 
 namespace zelo::records {
 

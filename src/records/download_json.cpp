@@ -22,7 +22,7 @@ std::string_view status_text(DownloadStatus status) {
 
 Result<void> write_download_record_json(json::Writer& out, const DownloadRecord& record) {
   const std::string& path = record.path.native();
-  if (!json::is_valid_utf8(path)) return Error(std::string(kInvalidDownloadPath));
+  if (!text::is_valid_utf8(path)) return Error(std::string(kInvalidDownloadPath));
   out.begin_object();
   out.key("id");
   out.string(record.id);

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "json/writer.h"
 #include "records/download.h"
-#include "result.h"
 
 namespace zelo::records {
 

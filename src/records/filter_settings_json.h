@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "json/writer.h"
 #include "records/filter_settings.h"
-#include "result.h"
 
 namespace zelo::records {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 #include "records/history.h"
-#include "result.h"
 
 namespace zelo::records {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "records/page_payloads.h"
-#include "result.h"
 
 namespace zelo::records {
 

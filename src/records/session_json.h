@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 #include "records/session.h"
-#include "result.h"
 
 namespace zelo::records {
 

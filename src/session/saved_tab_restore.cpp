@@ -4,8 +4,8 @@
 #include <iostream>
 #include <set>
 
-#include "browser/database/text_utils.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 #include "url/address.h"
 
 namespace zelo::session {
@@ -49,9 +49,9 @@ double repaired_zoom(double zoom) {
 }
 
 std::string repaired_title(const std::string& title) {
-  std::string valid = json::to_well_formed_utf8(title);
-  if (database::trim_unicode_white_space(valid).empty()) return std::string(kNewTabTitle);
-  return valid.substr(0, database::utf8_prefix_length(valid, kMaxRestoredTitleCharacters));
+  std::string valid = text::to_well_formed_utf8(title);
+  if (text::trim_white_space(valid).empty()) return std::string(kNewTabTitle);
+  return valid.substr(0, text::utf8_prefix_length(valid, kMaxRestoredTitleCharacters));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <iostream>
 
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "files/file_io.h"
 #include "records/session_json.h"
 #include "url/address.h"

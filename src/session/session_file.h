@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/session.h"
-#include "result.h"
 
 namespace zelo::session {
 

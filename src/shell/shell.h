@@ -44,20 +44,11 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "base/result.h"
 #include "shell/ipc.h"
 #include "shell/task_runtime.h"
 
 namespace zelo::shell {
-
-// The application's own content (the embedded front end) is served at this
-// origin: a top-level document whose URL begins with `kAppOrigin` followed
-// by "/" is the application's own content. Both shells serve the UI page as
-// kAppOrigin + "/index.html".
-inline constexpr std::string_view kAppOrigin = "zelo://app";
-
-// True for a URL of the application's own content.
-bool is_app_content_url(std::string_view url);
 
 // A rectangle in logical pixels of a window's client area.
 struct LogicalRect {

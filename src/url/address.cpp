@@ -1,6 +1,6 @@
 #include "url/address.h"
 
-#include "json/utf8.h"
+#include "text/white_space.h"
 
 namespace zelo::url {
 namespace {
@@ -12,50 +12,12 @@ constexpr std::string_view kOpenPageFirst = "Open a web page first";
 constexpr std::string_view kOnlyHttpPages =
     "Only HTTP(S) pages without embedded credentials can be opened in another browser";
 
-// The code point at the start of bytes and its length in bytes; an
-// ill-formed sequence reads as one byte that is not whitespace.
-std::pair<char32_t, std::size_t> decode_at(std::string_view bytes) {
-  char32_t value;
-  const std::size_t length = json::decode_utf8(bytes, 0, value);
-  if (length == 0) return {0xFFFD, 1};
-  return {value, length};
-}
-
-bool contains_whitespace(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [code_point, length] = decode_at(text.substr(i));
-    if (is_unicode_whitespace(code_point)) return true;
-    i += length;
-  }
-  return false;
-}
-
-std::string_view trim_whitespace(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [code_point, length] = decode_at(text.substr(i));
-    if (!is_unicode_whitespace(code_point)) {
-      if (begin == text.size()) begin = i;
-      end = i + length;
-    }
-    i += length;
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
-
 bool is_http_without_credentials(const Url& url) {
   return (url.scheme() == "http" || url.scheme() == "https") && url.host_record().has_value() &&
          url.username().empty() && url.password().empty();
 }
 
 }  // namespace
-
-bool is_unicode_whitespace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 std::string web_search_url(std::string_view term) {
   std::string out = "https://";
@@ -66,7 +28,7 @@ std::string web_search_url(std::string_view term) {
 }
 
 Result<Url> normalize_address(std::string_view text) {
-  const std::string_view trimmed = trim_whitespace(text);
+  const std::string_view trimmed = text::trim_white_space(text);
   if (trimmed.empty()) return Error(std::string(kEnterAddress));
 
   const bool local = trimmed.starts_with("localhost") || trimmed.starts_with("127.0.0.1") ||
@@ -74,7 +36,7 @@ Result<Url> normalize_address(std::string_view text) {
   std::string candidate;
   if (trimmed.starts_with("http://") || trimmed.starts_with("https://")) {
     candidate = trimmed;
-  } else if (contains_whitespace(trimmed)) {
+  } else if (text::contains_white_space(trimmed)) {
     candidate = web_search_url(trimmed);
   } else if (trimmed.find('.') != std::string_view::npos) {
     candidate = (local ? "http://" : "https://") + std::string(trimmed);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 #include "url/url.h"
 
 namespace zelo::url {
@@ -18,9 +18,6 @@ inline constexpr std::string_view kWebSearchHost = "www.google.com";
 
 // The web-search URL text for a search term (the term form-urlencoded).
 std::string web_search_url(std::string_view term);
-
-// Whether a code point has the Unicode White_Space property.
-bool is_unicode_whitespace(char32_t code_point);
 
 // Turns address-bar or command-line text into an http(s) URL without
 // credentials, guessing the scheme of a bare host and turning anything else

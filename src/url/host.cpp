@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "url/idna.h"
 #include "url/percent.h"
 
@@ -253,7 +253,7 @@ std::optional<Host> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  const std::string domain = json::to_well_formed_utf8(percent_decode(input));
+  const std::string domain = text::to_well_formed_utf8(percent_decode(input));
   auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) return std::nullopt;
   Host host;

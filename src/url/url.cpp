@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "url/host.h"
 #include "url/percent.h"
 
@@ -504,7 +504,7 @@ std::optional<Url> Parser::run() {
 }
 
 Result<Url> parse(std::string_view input, const Url* base) {
-  std::string text = json::to_well_formed_utf8(input);
+  std::string text = text::to_well_formed_utf8(input);
   // Leading and trailing C0 controls and spaces go; tabs and newlines go everywhere.
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -641,9 +641,9 @@ std::string form_urlencoded_serialize(
   std::string out;
   for (const auto& [name, value] : tuples) {
     if (!out.empty()) out += '&';
-    out += form_urlencode(json::to_well_formed_utf8(name));
+    out += form_urlencode(text::to_well_formed_utf8(name));
     out += '=';
-    out += form_urlencode(json::to_well_formed_utf8(value));
+    out += form_urlencode(text::to_well_formed_utf8(value));
   }
   return out;
 }

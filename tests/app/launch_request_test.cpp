@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/launch_request.h"
-#include "browser/tabs/browser_state.h"
-#include "setup/setup.h"
+#include "app/setup.h"
+#include "browser/state/browser_state.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_files.h"
 
@@ -126,14 +126,14 @@ TEST_F(SecondStartTest, BareOrMalformedStartsSendNothing) {
 
 // What set-up keeps of the first start's launch request, from a start with
 // the window "main" and a data folder of its own.
-std::optional<records::LaunchRequest> kept_launch_request(setup::LaunchOutcome launch) {
+std::optional<records::LaunchRequest> kept_launch_request(LaunchOutcome launch) {
   testing_support::TempDir data("zelo-setup-hook");
   shell::testing::InMemoryShell shell;
   shell.set_app_data_directory(data.path());
   EXPECT_TRUE(shell.create_window({.label = "main", .title = "Zelo"}).ok());
   shell.pump();
   browser::BrowserState state = browser::BrowserState::create();
-  EXPECT_TRUE(setup::setup_application(shell, state, std::move(launch)).ok());
+  EXPECT_TRUE(setup_application(shell, state, std::move(launch)).ok());
   shell.settle();
   return **state.launch_request->lock();
 }

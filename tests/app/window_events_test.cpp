@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "app/window_events.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::app {
@@ -117,9 +118,9 @@ TEST_F(WindowEventsTest, ClosingMainKeepsItsTabs) {
 
 TEST_F(WindowEventsTest, TargetIsTheFocusedBrowserWindowOnly) {
   shell_.focus_window("browser-window-3");
-  EXPECT_EQ(target_browser_window(shell_), "browser-window-3");
+  EXPECT_EQ(browser::target_browser_window(shell_), "browser-window-3");
   shell_.focus_window(std::nullopt);
-  EXPECT_EQ(target_browser_window(shell_), std::nullopt);
+  EXPECT_EQ(browser::target_browser_window(shell_), std::nullopt);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "records/session_json.h"
 #include "session/session_file.h"
 #include "tabs/tabs_fixture.h"

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "config/asset_server.h"
 #include "config/embedded_assets.h"
+#include "shell/gtk/asset_server.h"
 
 namespace zelo::config {
 namespace {
+
+using shell::gtk::add_policy_sources;
+using shell::gtk::asset_content_type;
+using shell::gtk::AssetResponse;
+using shell::gtk::serve_asset;
 
 std::vector<unsigned char> compress(const std::string& text) {
   size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 64;

@@ -1,4 +1,4 @@
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "menu/tab_position_menu_state.h"
 
 namespace zelo::browser {

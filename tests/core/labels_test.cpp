@@ -1,4 +1,4 @@
-#include "browser/tabs/labels.h"
+#include "browser/tabs/list/labels.h"
 
 #include <gtest/gtest.h>
 

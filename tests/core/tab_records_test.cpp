@@ -1,9 +1,10 @@
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "browser/tabs/window/window_tabs.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::browser {

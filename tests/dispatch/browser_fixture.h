@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "capabilities/capability_table.h"
+#include "browser/state/browser_state.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::testing {
 
 struct BrowserFixture {
-  explicit BrowserFixture(dispatch::CommandTable table = dispatch::build_command_table()) {
+  explicit BrowserFixture(dispatch::CommandTable table = commands::build_command_table()) {
     dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell, state, menu::TabPositionMenuState{},
         std::make_shared<const dispatch::CommandTable>(std::move(table)));

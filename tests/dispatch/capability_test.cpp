@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.h"
-#include "capabilities/capability_table.h"
+#include "config/capability_table.h"
 
 namespace zelo::testing {
 namespace {

@@ -2,9 +2,14 @@
 
 #include <stdexcept>
 
-#include "browser/tabs/tab_records.h"
-#include "commands/core_commands.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "browser_fixture.h"
+#include "commands/downloads/download_commands.h"
+#include "commands/navigation/take_launch_request.h"
+#include "commands/page/page_commands.h"
+#include "commands/security/security_commands.h"
+#include "commands/tabs/browser_state_snapshot.h"
 
 namespace zelo::testing {
 namespace {

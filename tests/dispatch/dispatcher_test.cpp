@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "browser_fixture.h"
+#include "commands/all_commands.h"
 #include "json/writer.h"
 
 namespace zelo::testing {
@@ -245,7 +246,7 @@ TEST(Dispatcher, EveryCommandIsInTheTableOnceWithItsRunMode) {
   table.add("reload", [](CommandContext&, const CommandArguments&) -> CommandReply { return std::string("null"); });
   EXPECT_THROW(table.add("reload", nullptr), std::logic_error);
   // The real table builds: no body is registered twice.
-  EXPECT_NO_THROW(dispatch::build_command_table());
+  EXPECT_NO_THROW(commands::build_command_table());
 }
 
 TEST(Dispatcher, AnExceptionInABodyIsAnsweredAndTheLoopGoesOn) {

@@ -13,6 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using commands::set_filter_site_exception;
+using commands::set_filtering_enabled;
+using commands::update_filter_list;
+
 class FilteringCommands : public testing::Test {
  protected:
   void SetUp() override { path_ = directory_ / "filtering.json"; }

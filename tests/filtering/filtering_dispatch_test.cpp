@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "../dispatch/browser_fixture.h"
-#include "commands/filtering/settings_store.h"
+#include "browser/filtering/settings_store.h"
 #include "test_files.h"
 
 namespace zelo::filtering {

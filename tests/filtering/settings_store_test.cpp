@@ -1,4 +1,4 @@
-#include "commands/filtering/settings_store.h"
+#include "browser/filtering/settings_store.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "commands/filtering/starter_rules.h"
+#include "browser/filtering/starter_rules.h"
+#include "commands/filtering/filtering_commands.h"
 #include "json/value.h"
 #include "records/filter_settings_json.h"
 #include "test_files.h"
@@ -18,6 +19,7 @@ namespace zelo::filtering {
 namespace {
 
 namespace fs = std::filesystem;
+using commands::get_filter_settings;
 using testing_support::read_file;
 
 void write_file(const fs::path& path, std::string_view text) {

@@ -1,4 +1,4 @@
-#include "commands/filtering/site_domain.h"
+#include "browser/filtering/site_domain.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "commands/filtering/settings_store.h"
-#include "commands/filtering/starter_rules.h"
+#include "browser/filtering/settings_store.h"
+#include "browser/filtering/starter_rules.h"
 #include "content_rules/compiler.h"
 #include "content_rules/exceptions.h"
 #include "test_files.h"

@@ -10,7 +10,7 @@ out=${ZELO_FUZZ_DIR:-build-fuzz}/json
 mkdir -p "$out/corpus"
 # shellcheck disable=SC2046
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I src src/json/*.cpp src/records/*_json.cpp tests/fuzz/json_fuzz.cpp $(pkg-config --cflags --libs icu-uc) \
+  -I src src/text/*.cpp src/json/*.cpp src/records/*_json.cpp tests/fuzz/json_fuzz.cpp $(pkg-config --cflags --libs icu-uc) \
   -o "$out/json_fuzz"
 # Seed the corpus with the shapes of the records the first time.
 if [ -z "$(ls -A "$out/corpus")" ]; then

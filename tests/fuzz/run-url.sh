@@ -10,7 +10,7 @@ out=${ZELO_FUZZ_DIR:-build-fuzz}/url
 mkdir -p "$out/corpus"
 # shellcheck disable=SC2046
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I src src/url/*.cpp src/json/utf8.cpp tests/fuzz/url_fuzz.cpp $(pkg-config --cflags --libs icu-uc) \
+  -I src src/url/*.cpp src/text/*.cpp tests/fuzz/url_fuzz.cpp $(pkg-config --cflags --libs icu-uc) \
   -o "$out/url_fuzz"
 # Seed the corpus with a few shapes of URL the first time.
 if [ -z "$(ls -A "$out/corpus")" ]; then

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_events.h"
 #include "browser/database/bookmark_store.h"
 #include "browser/database/history_store.h"
-#include "browser/tabs/tab_records.h"
-#include "commands/history_commands.h"
+#include "browser/history/history_service.h"
+#include "browser/tabs/list/tab_records.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
-#include "capabilities/capability_table.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
-#include "menu/menu_events.h"
 #include "menu/tab_position_menu.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_files.h"
@@ -20,6 +21,8 @@
 namespace zelo::menu {
 namespace {
 
+using app::on_menu_event;
+using app::parse_history_visit_id;
 using shell::MenuItem;
 using shell::testing::EmittedEvent;
 
@@ -46,7 +49,7 @@ class MenuTest : public testing::Test {
     });
     auto dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell_, state_, positions_,
-        std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+        std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
     shell_.set_ipc_handler(
         dispatch::make_ipc_handler(shell_, capabilities::CapabilityTable::built_in(), dispatcher));
     EXPECT_TRUE(shell_.create_window({.label = "browser-window-2", .title = "Zelo"}).ok());
@@ -286,7 +289,7 @@ TEST_F(MenuTest, ChangesOfBookmarksAndHistoryRefillTheMenus) {
             (std::vector<std::string>{"bookmark-open-n1", "---", "import-bookmarks", "export-bookmarks"}));
   EXPECT_EQ(top_menu(kBookmarksMenuId).children[0].text, "News & <Views>");
 
-  commands::record_history_visit(shell_, state_, "https://v.test/", "Visited");
+  browser::record_history_visit(shell_, state_, "https://v.test/", "Visited");
   EXPECT_EQ(item_ids(kHistoryMenuId),
             (std::vector<std::string>{"history-show-all", "clear-history", "---", "history-open-1"}));
   ASSERT_EQ(shell_.call("main", "clear_history"), (CallOutcome{true, "null"}));

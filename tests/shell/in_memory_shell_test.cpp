@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "shell/app_origin.h"
+
 namespace zelo::shell::testing {
 namespace {
 

@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "page_script.h"
@@ -57,7 +58,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
   context.identifier = "io.zelobrowser.ShellTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
   std::vector<WindowEvent> window_events;
   shell.add_window_listener([&](const WindowEvent& event) { window_events.push_back(event); });

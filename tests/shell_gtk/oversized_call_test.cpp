@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "page_script.h"
@@ -131,7 +132,7 @@ TEST(OversizedCall, AHostilePageCannotStallTheMainLoop) {
   context.identifier = "io.zelobrowser.OversizedCallTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
 
   char program[] = "zelo_shell_gtk_oversized_call_tests";

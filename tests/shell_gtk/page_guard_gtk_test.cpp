@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "browser/guard/activity_gate.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
+#include "commands/all_commands.h"
 #include "commands/page/tab_folders.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
@@ -204,7 +205,7 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
   context.identifier = "io.zelobrowser.PageGuardTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   PageCallLog page_calls;
   shell.set_ipc_handler(page_calls.wrap(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher)));
 

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "browser/downloads/download_capture.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_http_server.h"
@@ -213,7 +214,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
   context.identifier = "io.zelobrowser.PagesTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
   FileManager file_manager;
 

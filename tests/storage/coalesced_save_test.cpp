@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/tab_records.h"
 #include "records/session_json.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_support.h"

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/database/bookmark_store.h"
-#include "browser/tabs/browser_state.h"
-#include "commands/bookmark_commands.h"
+#include "browser/state/browser_state.h"
+#include "commands/bookmarks/bookmark_commands.h"
 #include "session/session_file.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "session/legacy_history.h"
+#include "browser/database/legacy_history.h"
 #include "session/saved_tab_restore.h"
 #include "test_support.h"
 
@@ -152,7 +152,7 @@ TEST(LoadLegacyHistory, Shapes) {
     testing_support::TempDir dir;
     auto path = dir / "history.json";
     if (c.contents) testing_support::write_file(path, *c.contents);
-    auto entries = load_legacy_history(path);
+    auto entries = database::load_legacy_history(path);
     EXPECT_EQ(entries.size(), c.entries) << c.name;
     if (c.contents) {
       EXPECT_EQ(testing_support::read_file(path), *c.contents) << "the file is never changed";
@@ -161,7 +161,7 @@ TEST(LoadLegacyHistory, Shapes) {
   testing_support::TempDir dir;
   testing_support::write_file(dir / "history.json",
                               R"({"version":1,"entries":[{"url":"u","title":"t","visitedAt":5}]})");
-  auto entries = load_legacy_history(dir / "history.json");
+  auto entries = database::load_legacy_history(dir / "history.json");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].id, "");
   EXPECT_EQ(entries[0].url, "u");

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "records/session_json.h"
 #include "session/session_file.h"
 #include "test_support.h"

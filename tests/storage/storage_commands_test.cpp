@@ -1,17 +1,27 @@
 #include <gtest/gtest.h>
 
+#include "browser/bookmarks/bookmark_service.h"
 #include "browser/database/bookmark_store.h"
 #include "browser/database/favicon_store.h"
 #include "browser/database/history_store.h"
-#include "browser/tabs/browser_state.h"
-#include "commands/bookmark_commands.h"
-#include "commands/history_commands.h"
+#include "browser/events/event_names.h"
+#include "browser/history/history_service.h"
+#include "browser/state/browser_state.h"
+#include "commands/bookmarks/bookmark_commands.h"
+#include "commands/history/history_commands.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_support.h"
 
 namespace zelo::commands {
 namespace {
 
+using browser::history_entry_for_menu;
+using browser::kBookmarksChangedEvent;
+using browser::kHistoryChangedEvent;
+using browser::record_history_visit;
+using browser::reload_bookmarks;
+using browser::update_history_title;
+using database::bookmark_url_by_id;
 using records::Bookmark;
 using records::BookmarkFolder;
 using records::BookmarkNode;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "browser/database/startup.h"
+#include "browser/history/history_service.h"
 #include "browser/tabs/hooks/tab_hooks.h"
-#include "commands/history_commands.h"
 #include "records/session_json.h"
 #include "tabs_fixture.h"
 
@@ -31,7 +31,7 @@ struct HistoryBrowser : TabsBrowser {
   // (url, title) of every visit, newest first.
   std::vector<std::pair<std::string, std::string>> visits() {
     std::vector<std::pair<std::string, std::string>> found;
-    auto listed = commands::load_history(state);
+    auto listed = browser::load_history(state);
     if (!listed) return found;
     for (const auto& entry : *listed) found.emplace_back(entry.url, entry.title);
     return found;

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
-#include "capabilities/capability_table.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_files.h"
@@ -30,7 +31,7 @@ struct TabsBrowser {
       : state(std::move(initial)) {
     dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell, state, menu::TabPositionMenuState{},
-        std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+        std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
     shell.set_ipc_handler(
         dispatch::make_ipc_handler(shell, capabilities::CapabilityTable::built_in(), dispatcher));
     if (!shell.create_window({.label = "main", .title = "Zelo"}).ok()) {

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "browser/database/startup.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_server.h"
@@ -80,7 +81,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
   context.identifier = "io.zelobrowser.NavigationTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
   LocalServer server(kPages);
   const std::filesystem::path app_data = data_dir_ / "io.zelobrowser.NavigationTest";

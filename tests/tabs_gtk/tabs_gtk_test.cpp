@@ -21,15 +21,16 @@
 #include <vector>
 
 #include "browser/database/startup.h"
-#include "browser/tabs/browser_state.h"
+#include "browser/history/history_service.h"
+#include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "browser/tabs/webviews/tab_scripts.h"
-#include "commands/history_commands.h"
+#include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
-#include "session/session_file.h"
 #include "page_script.h"
+#include "session/session_file.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
 
@@ -208,7 +209,7 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
   context.identifier = "io.zelobrowser.TabsTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   IpcHandler real = dispatch::make_ipc_handler(shell, context.capabilities, dispatcher);
   // The page commands the injected scripts call are answered here, so the
   // scripts are checked on their own: every such call is recorded.
@@ -275,7 +276,7 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
       });
       EXPECT_NE(seen.find("\"url\":\"" + server.url("/a") + "\""), std::string::npos) << seen;
       EXPECT_NE(seen.find("\"activeTabId\":\"" + page_a + "\""), std::string::npos) << seen;
-      auto history = commands::load_history(state);
+      auto history = browser::load_history(state);
       if (!history || history->empty()) return Error("no history");
       EXPECT_EQ(history->front().url, server.url("/a"));
       EXPECT_EQ(history->front().title, "Page A");

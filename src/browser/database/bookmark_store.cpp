@@ -215,4 +215,17 @@ Result<void> insert_bookmark_nodes(Connection& connection, const std::vector<Boo
   return {};
 }
 
+Result<std::optional<std::string>> bookmark_url_by_id(Connection& connection, std::string_view id) {
+  auto statement = Statement::prepare(
+      connection, "SELECT url FROM bookmarks WHERE id = ?1 AND kind = 'bookmark'");
+  if (!statement) return std::move(statement).error();
+  statement->bind_text(1, id);
+  auto stepped = statement->step();
+  if (!stepped) return std::move(stepped).error();
+  if (!*stepped) return std::optional<std::string>();
+  auto url = statement->text(0);
+  if (!url) return std::move(url).error();
+  return std::optional<std::string>(std::move(url).value());
+}
+
 }  // namespace zelo::database

@@ -7,11 +7,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "browser/database/connection.h"
 #include "records/bookmark.h"
-#include "result.h"
 
 namespace zelo::database {
 
@@ -32,5 +33,9 @@ Result<void> replace_bookmark_tree(Connection& connection, const std::vector<Boo
 // no transaction of its own and stops at the first failing statement.
 Result<void> insert_bookmark_nodes(Connection& connection, const std::vector<BookmarkNode>& nodes,
                                    const std::optional<std::string>& parent_id);
+
+// The URL of the stored bookmark with this id (none for a folder or an
+// unknown id); for the Bookmarks menu.
+Result<std::optional<std::string>> bookmark_url_by_id(Connection& connection, std::string_view id);
 
 }  // namespace zelo::database

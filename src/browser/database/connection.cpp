@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "files/file_io.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace zelo::database {
 namespace {
@@ -128,11 +128,11 @@ void Statement::note_bind(int code) {
 }
 
 Statement& Statement::bind_text(int index, std::string_view text) {
-  if (json::is_valid_utf8(text)) {
+  if (text::is_valid_utf8(text)) {
     note_bind(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                   SQLITE_UTF8));
   } else {
-    std::string repaired = json::to_well_formed_utf8(text);
+    std::string repaired = text::to_well_formed_utf8(text);
     note_bind(sqlite3_bind_text64(statement_, index, repaired.data(), repaired.size(),
                                   SQLITE_TRANSIENT, SQLITE_UTF8));
   }
@@ -182,7 +182,7 @@ Result<void> Statement::read_text(int column, std::string& out) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const std::string_view value(data != nullptr ? data : "",
                                static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
-  if (!json::is_valid_utf8(value)) {
+  if (!text::is_valid_utf8(value)) {
     return Error("Column " + std::to_string(column) + " holds text that is not valid UTF-8");
   }
   out.assign(value);
@@ -238,7 +238,7 @@ Result<Connection> open_browser_database(const std::filesystem::path& path) {
   if (native.find('\0') != std::string::npos) {
     return Error("The database path contains a NUL character");
   }
-  if (!json::is_valid_utf8(native)) return Error("The database path is not valid Unicode");
+  if (!text::is_valid_utf8(native)) return Error("The database path is not valid Unicode");
 
   sqlite3* handle = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |

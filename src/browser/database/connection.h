@@ -16,8 +16,8 @@
 #include <string_view>
 #include <utility>
 
-#include "guarded.h"
-#include "result.h"
+#include "base/guarded.h"
+#include "base/result.h"
 
 namespace zelo::database {
 

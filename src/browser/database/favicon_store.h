@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "browser/database/connection.h"
-#include "result.h"
 
 namespace zelo::database {
 

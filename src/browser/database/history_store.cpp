@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "browser/database/text_utils.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace zelo::database {
 namespace {
@@ -117,8 +117,8 @@ Result<void> clear_history_visits(Connection& connection) {
 std::string history_search_pattern(std::string_view query) {
   // Queries reach the store as UI text; anything not UTF-8 is repaired the
   // same way the binding would repair it, so trimming sees characters.
-  std::string valid = json::to_well_formed_utf8(query);
-  std::string_view trimmed = trim_unicode_white_space(valid);
+  std::string valid = text::to_well_formed_utf8(query);
+  std::string_view trimmed = text::trim_white_space(valid);
   std::string pattern = "%";
   pattern.reserve(trimmed.size() + 8);
   for (char c : trimmed) {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "browser/database/connection.h"
 #include "records/history.h"
-#include "result.h"
 
 namespace zelo::database {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "base/result.h"
 #include "browser/database/bookmark_store.h"
 #include "browser/database/connection.h"
 #include "records/history.h"
-#include "result.h"
 
 namespace zelo::database {
 

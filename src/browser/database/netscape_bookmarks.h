@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/result.h"
 #include "browser/database/bookmark_store.h"
 #include "browser/database/connection.h"
-#include "result.h"
 
 namespace zelo::database {
 

@@ -3,8 +3,8 @@
 
 #include "browser/database/favicon_store.h"
 #include "browser/database/netscape_bookmarks.h"
-#include "browser/database/text_utils.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
+#include "text/white_space.h"
 
 namespace zelo::database {
 namespace {
@@ -230,7 +230,7 @@ std::string decode_html_entities(std::string_view text) {
     } else if (name == "apos" || name == "#39") {
       output += '\'';
     } else if (auto code_point = numeric_reference(name)) {
-      json::append_utf8(output, *code_point);
+      text::append_utf8(output, *code_point);
     } else {
       output.append(text.substr(ampersand, semicolon - ampersand + 1));
     }
@@ -285,7 +285,7 @@ Result<std::vector<BookmarkNode>> parse_bookmarks_netscape(std::string_view text
     if (open == std::string_view::npos) break;
     std::size_t close = text.find('>', open + 1);
     if (close == std::string_view::npos) break;
-    std::string_view tag = trim_unicode_white_space(text.substr(open + 1, close - open - 1));
+    std::string_view tag = text::trim_white_space(text.substr(open + 1, close - open - 1));
     cursor = close + 1;
     // The key: the tag's first bytes, ASCII letters in lower case.
     char key[3] = {0, 0, 0};
@@ -298,7 +298,7 @@ Result<std::vector<BookmarkNode>> parse_bookmarks_netscape(std::string_view text
       std::string decoded = decode_html_entities(text.substr(cursor, *end - cursor));
       BookmarkFolder folder;
       folder.id = new_imported_node_id();
-      folder.title = std::string(trim_unicode_white_space(cut_before_tag(decoded)));
+      folder.title = std::string(text::trim_white_space(cut_before_tag(decoded)));
       state.set_pending(std::move(folder));
       cursor = *end + 5;
     } else if (starts_with(key_view, "/dl")) {
@@ -314,7 +314,7 @@ Result<std::vector<BookmarkNode>> parse_bookmarks_netscape(std::string_view text
         bookmark.favicon = read_tag_attribute(tag, "icon");
         bookmark.description = read_tag_attribute(tag, "description");
         bookmark.id = new_imported_node_id();
-        bookmark.title = std::string(trim_unicode_white_space(title));
+        bookmark.title = std::string(text::trim_white_space(title));
         bookmark.url = std::move(*href);
         state.push_node(std::move(bookmark));
       }

@@ -1,15 +1,15 @@
 #include "browser/database/startup.h"
 
 #include "browser/database/history_store.h"
+#include "browser/database/legacy_history.h"
 #include "browser/database/migrations.h"
-#include "session/legacy_history.h"
 
 namespace zelo::database {
 
 Result<OpenedStore> open_store_at_startup(const std::filesystem::path& data_directory) {
   auto connection = open_browser_database(browser_database_path(data_directory));
   if (!connection) return std::move(connection).error();
-  auto legacy = session::load_legacy_history(data_directory / session::kLegacyHistoryFileName);
+  auto legacy = load_legacy_history(data_directory / kLegacyHistoryFileName);
   if (auto migrated = migrate_legacy_json_history(*connection, legacy); !migrated) {
     return std::move(migrated).error();
   }

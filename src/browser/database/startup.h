@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/result.h"
 #include "browser/database/connection.h"
 #include "records/history.h"
-#include "result.h"
 
 namespace zelo::database {
 

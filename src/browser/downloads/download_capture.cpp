@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "browser/downloads/download_names.h"
-#include "browser/tabs/labels.h"
+#include "browser/events/emit.h"
+#include "browser/events/event_names.h"
 #include "records/download_json.h"
 
 namespace zelo::browser {
@@ -105,11 +106,7 @@ void emit_downloads_changed(shell::Application& app, const BrowserState& state) 
   if (!downloads) return;
   auto payload = records::serialize_download_records(**downloads);
   if (!payload) return;
-  for (const auto& window : app.windows()) {
-    if (is_trusted_browser_label(window->label())) {
-      (void)app.emit_to(window->label(), kDownloadsChangedEvent, *payload);
-    }
-  }
+  emit_to_browser_windows(app, kDownloadsChangedEvent, *payload);
 }
 
 Result<std::filesystem::path> download_folder(const shell::Application& app) {

@@ -14,13 +14,12 @@
 #include <filesystem>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
-#include "result.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {
 
-inline constexpr std::string_view kDownloadsChangedEvent = "browser://downloads-changed";
 // The folder inside the data folder, and inside the temporary folder, where
 // downloads go when the desktop names no download folder.
 inline constexpr std::string_view kFallbackDownloadFolder = "Downloads";

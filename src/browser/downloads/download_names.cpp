@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 #include "url/url.h"
 
 namespace zelo::browser {
@@ -49,12 +49,12 @@ bool is_taken(const std::filesystem::path& candidate,
 }  // namespace
 
 std::string sanitize_download_file_name(std::string_view text) {
-  const std::string well_formed = json::to_well_formed_utf8(text);
+  const std::string well_formed = text::to_well_formed_utf8(text);
   std::string out;
   out.reserve(well_formed.size());
   for (std::size_t at = 0; at < well_formed.size();) {
     char32_t scalar = 0;
-    const std::size_t length = json::decode_utf8(well_formed, at, scalar);
+    const std::size_t length = text::decode_utf8(well_formed, at, scalar);
     out += keeps(scalar) ? static_cast<char>(scalar) : '_';
     at += length == 0 ? 1 : length;
   }
@@ -84,7 +84,7 @@ std::filesystem::path unique_download_path(const std::filesystem::path& folder,
   std::filesystem::path candidate = folder / file_name;
   if (!is_taken(candidate, other_paths)) return candidate;
   NameParts parts = split_extension(file_name);
-  if (parts.stem.empty() || !json::is_valid_utf8(parts.stem)) parts.stem = kDefaultDownloadName;
+  if (parts.stem.empty() || !text::is_valid_utf8(parts.stem)) parts.stem = kDefaultDownloadName;
   for (std::uint64_t n = 1;; ++n) {
     candidate = folder / fit_name(parts.stem, " (" + std::to_string(n) + ")", parts);
     if (!is_taken(candidate, other_paths)) return candidate;

@@ -4,13 +4,14 @@
 #include <optional>
 #include <utility>
 
+#include "browser/bookmarks/bookmark_service.h"
 #include "browser/database/favicon_store.h"
 #include "browser/favicons/favicon_rules.h"
 #include "browser/favicons/icon_download.h"
-#include "browser/tabs/labels.h"
-#include "browser/tabs/tab_records.h"
-#include "commands/bookmark_commands.h"
-#include "commands/history_commands.h"
+#include "browser/history/history_service.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 #include "menu/bookmark_history_menus.h"
 #include "url/address.h"
@@ -26,11 +27,11 @@ struct TabPage {
 // Tells the windows of a stored image: the history first, then the
 // bookmarks and the menus. Failures change nothing of the answer.
 void refresh_after_image(shell::Application& app, const BrowserState& state) {
-  if (auto history = commands::load_history(state)) {
+  if (auto history = load_history(state)) {
     if (auto cache = state.history->lock()) **cache = *history;
-    commands::emit_history_changed(app, *history);
+    emit_history_changed(app, *history);
   }
-  (void)commands::reload_bookmarks(app, state);
+  (void)reload_bookmarks(app, state);
 }
 
 // Steps after the page has named its icon: cache, inline icon, download,

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "result.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

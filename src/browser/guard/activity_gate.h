@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "guarded.h"
+#include "base/guarded.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
+#include "browser/tabs/list/labels.h"
 
 namespace zelo::browser {
 

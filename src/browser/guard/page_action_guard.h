@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "browser/guard/activity_gate.h"
-#include "browser/tabs/browser_state.h"
-#include "result.h"
+#include "browser/state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

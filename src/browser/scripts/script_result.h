@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "base/result.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "browser/events/event_names.h"
 #include "browser/shortcuts/shortcut_table.h"
 #include "browser/tabs/layout/zoom_action.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "json/writer.h"
 
 namespace zelo::browser {
@@ -35,12 +37,12 @@ void run_shortcut_action(shell::Application& app, const BrowserState& state,
     if (std::shared_ptr<shell::Webview> ui = app.webview(window_label)) (void)ui->focus();
   }
   if (action == "settings") {
-    (void)app.emit_to(window_label, "browser://open-settings", "null");
+    (void)app.emit_to(window_label, kOpenSettingsEvent, "null");
     return;
   }
   std::string payload;
   json::append_string(payload, action);
-  (void)app.emit_to(window_label, "browser://shortcut", std::move(payload));
+  (void)app.emit_to(window_label, kShortcutEvent, std::move(payload));
 }
 
 }  // namespace zelo::browser

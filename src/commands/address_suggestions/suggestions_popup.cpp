@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "browser/tabs/labels.h"
+#include "browser/events/event_names.h"
+#include "browser/tabs/list/labels.h"
 #include "json/writer.h"
 #include "url/address.h"
 #include "url/url.h"
@@ -104,7 +105,7 @@ Result<void> control_address_suggestions_popover(shell::Application& app, const 
       .bounds = suggestions_popup_bounds(anchor, rows.size()),
   });
   if (!shown) return shown.error();
-  (void)app.emit_to(label, kAddressSuggestionsEvent, state);
+  (void)app.emit_to(label, browser::kAddressSuggestionsEvent, state);
   return {};
 }
 

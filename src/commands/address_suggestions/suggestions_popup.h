@@ -11,13 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "records/page_payloads.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {
 
-inline constexpr std::string_view kAddressSuggestionsEvent = "browser://address-suggestions";
 inline constexpr std::size_t kMaxSuggestionRows = 8;
 
 // The popup's label: "address-suggestions-" followed by the owner's label.

@@ -6,21 +6,27 @@
 
 #include <string_view>
 
-#include "commands/filtering/settings_store.h"
-#include "result.h"
+#include "base/result.h"
+#include "browser/filtering/settings_store.h"
+#include "dispatch/command_table.h"
 
-namespace zelo::filtering {
+namespace zelo::commands {
 
 inline constexpr std::string_view kMacOsOnly =
     "Content filtering is currently available on macOS only";
 
-Result<FilterSettingsView> set_filtering_enabled(std::string_view caller_label, bool enabled,
-                                                 FilterSettingsSlot& settings_slot,
-                                                 FilterSettingsPathSlot& path_slot);
+Result<filtering::FilterSettingsView> get_filter_settings(std::string_view caller_label,
+                                                          filtering::FilterSettingsSlot& settings);
+
+Result<filtering::FilterSettingsView> set_filtering_enabled(std::string_view caller_label, bool enabled,
+                                                            filtering::FilterSettingsSlot& settings_slot,
+                                                            filtering::FilterSettingsPathSlot& path_slot);
 
 // `domain` and `enabled` are read by the dispatcher but not used here.
-Result<FilterSettingsView> set_filter_site_exception(std::string_view caller_label);
+Result<filtering::FilterSettingsView> set_filter_site_exception(std::string_view caller_label);
 
-Result<FilterSettingsView> update_filter_list(std::string_view caller_label);
+Result<filtering::FilterSettingsView> update_filter_list(std::string_view caller_label);
 
-}  // namespace zelo::filtering
+void register_filtering_commands(dispatch::CommandTable& table);
+
+}  // namespace zelo::commands

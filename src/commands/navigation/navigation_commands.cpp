@@ -1,8 +1,9 @@
 #include "commands/navigation/navigation_commands.h"
 
-#include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "session/session_file.h"
 #include "url/address.h"
 

@@ -20,9 +20,9 @@
 
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "dispatch/command_table.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

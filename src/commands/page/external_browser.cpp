@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "browser/guard/page_action_guard.h"
-#include "browser/tabs/labels.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "url/address.h"
 
 namespace zelo::commands {

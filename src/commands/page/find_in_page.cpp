@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "browser/scripts/script_result.h"
-#include "browser/tabs/tab_records.h"
 #include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 
 namespace zelo::commands {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/page_payloads.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browser/scripts/script_result.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 #include "records/page_payloads_json.h"
 

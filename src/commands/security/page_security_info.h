@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/page_payloads.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

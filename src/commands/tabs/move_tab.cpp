@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "commands/tabs/tab_steps.h"
 #include "session/session_file.h"
 #include "url/address.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "browser/tabs/browser_state.h"
-#include "result.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "browser/tabs/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 
 namespace zelo::commands {
 namespace {

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/tab_split.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
+#include "browser/tabs/window/window_tabs.h"
 
 namespace zelo::commands {
 

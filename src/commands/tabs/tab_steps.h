@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/browser_tab.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::commands {

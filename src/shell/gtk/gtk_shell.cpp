@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "config/asset_server.h"
+#include "shell/app_origin.h"
+#include "shell/gtk/asset_server.h"
 #include "shell/gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -22,11 +23,11 @@ constexpr const char* kAppScheme = "zelo";
 void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<GtkShell::State*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  config::AssetResponse answer;
+  AssetResponse answer;
   answer.status = 404;
   if (state->context != nullptr && uri != nullptr && is_app_content_url(uri)) {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    answer = config::serve_asset(state->context->assets, path != nullptr ? path : "/",
+    answer = serve_asset(state->context->assets, path != nullptr ? path : "/",
                                  state->context->content_security_policy);
   }
   g_debug("request %s: %d %s", uri != nullptr ? uri : "", answer.status, answer.path.c_str());

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
 #include "config/app_context.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::shell::gtk {

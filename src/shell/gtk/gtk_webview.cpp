@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "shell/app_origin.h"
 #include "shell/gtk/gtk_internal.h"
 #include "shell/gtk/virtual_keys.h"
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/app_origin.h"
 #include "shell/gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "shell/app_origin.h"
+
 namespace zelo::shell::testing {
 
 template <typename F>

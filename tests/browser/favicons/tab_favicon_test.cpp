@@ -8,8 +8,9 @@
 #include "browser/database/favicon_store.h"
 #include "browser/favicons/favicon_rules.h"
 #include "browser/favicons/tab_favicon.h"
-#include "browser/tabs/tab_records.h"
-#include "capabilities/capability_table.h"
+#include "browser/tabs/list/tab_records.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
 #include "local_http_server.h"
 #include "shell/testing/in_memory_shell.h"
@@ -39,7 +40,7 @@ class TabFaviconTest : public testing::Test {
     **state_.database->lock() = std::move(opened).value();
     auto dispatcher = std::make_shared<dispatch::Dispatcher>(
         shell_, state_, menu::TabPositionMenuState{},
-        std::make_shared<const dispatch::CommandTable>(dispatch::build_command_table()));
+        std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
     shell_.set_ipc_handler(
         dispatch::make_ipc_handler(shell_, capabilities::CapabilityTable::built_in(), dispatcher));
     add_tab("main", "tab-1", false);

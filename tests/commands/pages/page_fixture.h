@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/tabs/browser_state.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/state/browser_state.h"
+#include "browser/tabs/list/tab_records.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::testing {

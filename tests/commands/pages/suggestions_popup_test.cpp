@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "browser/events/event_names.h"
 #include "commands/address_suggestions/suggestions_popup.h"
 #include "page_fixture.h"
 
@@ -96,9 +97,9 @@ TEST_F(PopupTest, AShownPopupLoadsItsRowsAndHearsThemAgain) {
   // The owner keeps the keyboard focus.
   EXPECT_TRUE(page.webview("tab-2")->has_focus());  // the last tab made took it
   EXPECT_FALSE(shown->has_focus());
-  EXPECT_EQ(page.shell.events_named(kAddressSuggestionsEvent),
+  EXPECT_EQ(page.shell.events_named(browser::kAddressSuggestionsEvent),
             (std::vector<shell::testing::EmittedEvent>{
-                {"address-suggestions-main", std::string(kAddressSuggestionsEvent), state}}));
+                {"address-suggestions-main", std::string(browser::kAddressSuggestionsEvent), state}}));
 
   // A second show moves and resizes the same popup; its page stays.
   const std::string first_url = shown->url();
@@ -106,7 +107,7 @@ TEST_F(PopupTest, AShownPopupLoadsItsRowsAndHearsThemAgain) {
   EXPECT_EQ(popup(), shown);
   EXPECT_EQ(shown->url(), first_url);
   EXPECT_EQ(shown->bounds(), (shell::LogicalRect{41, 15, 500, 60}));
-  EXPECT_EQ(page.shell.events_named(kAddressSuggestionsEvent).back().payload_json,
+  EXPECT_EQ(page.shell.events_named(browser::kAddressSuggestionsEvent).back().payload_json,
             R"({"rows":[{"source":"History","title":"Example","url":"https://example.com/"}],"selectedIndex":0})");
 
   // "show" without rows closes it.

@@ -4,12 +4,13 @@
 #include <optional>
 #include <utility>
 
-#include "browser/database/text_utils.h"
-#include "browser/tabs/labels.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/history/history_service.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_scripts.h"
-#include "commands/history_commands.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "session/coalesced_save.h"
+#include "text/white_space.h"
 
 namespace zelo::browser {
 
@@ -62,7 +63,7 @@ void on_tab_page_load(shell::Application& app, const BrowserState& state, shell:
     emit_tabs_changed(app, **tabs);
   }
   (void)session::save_session_soon(app, state);
-  if (visit) commands::record_history_visit(app, state, visit->url, visit->title);
+  if (visit) browser::record_history_visit(app, state, visit->url, visit->title);
 }
 
 void on_tab_title_changed(shell::Application& app, const BrowserState& state,
@@ -73,13 +74,13 @@ void on_tab_title_changed(shell::Application& app, const BrowserState& state,
     if (!tabs) return;
     BrowserTab* tab = find_webview_tab(**tabs, webview);
     if (tab == nullptr) return;
-    const bool blank = database::trim_unicode_white_space(title).empty();
+    const bool blank = text::trim_white_space(title).empty();
     tab->title = blank ? std::string(kNewTabTitle) : title;
     if (!tab->is_private) page_url = tab->url;
     emit_tabs_changed(app, **tabs);
   }
   (void)session::save_session_soon(app, state);
-  if (page_url) commands::update_history_title(app, state, *page_url, title);
+  if (page_url) browser::update_history_title(app, state, *page_url, title);
 }
 
 }  // namespace zelo::browser

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "browser/tabs/browser_state.h"
+#include "browser/state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

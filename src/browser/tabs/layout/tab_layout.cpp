@@ -4,8 +4,9 @@
 #include <map>
 #include <set>
 
-#include "browser/tabs/labels.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/labels.h"
+#include "browser/tabs/list/tab_records.h"
+#include "browser/tabs/window/window_tabs.h"
 
 namespace zelo::browser {
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "browser/tabs/browser_state.h"
+#include "base/result.h"
+#include "browser/state/browser_state.h"
 #include "records/browser_tab.h"
 #include "records/tab_split.h"
-#include "result.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

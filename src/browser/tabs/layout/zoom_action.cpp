@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browser/tabs/labels.h"
+#include "browser/tabs/list/labels.h"
 #include "session/session_file.h"
 
 namespace zelo::browser {

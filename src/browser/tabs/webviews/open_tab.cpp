@@ -4,8 +4,9 @@
 #include <iostream>
 
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/tab_records.h"
+#include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
+#include "browser/tabs/window/window_tabs.h"
 #include "session/session_file.h"
 #include "url/address.h"
 

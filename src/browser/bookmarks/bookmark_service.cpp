@@ -1,0 +1,20 @@
+#include "browser/bookmarks/bookmark_service.h"
+
+#include "browser/database/bookmark_store.h"
+#include "browser/events/emit.h"
+#include "browser/events/event_names.h"
+#include "menu/bookmark_history_menus.h"
+#include "records/bookmark_json.h"
+
+namespace zelo::browser {
+
+Result<void> reload_bookmarks(shell::Application& app, const BrowserState& state) {
+  auto tree = database::with_database(*state.database, [](database::Connection& connection) {
+    return database::load_bookmark_tree(connection);
+  });
+  if (!tree) return std::move(tree).error();
+  emit_to_browser_windows(app, kBookmarksChangedEvent, records::serialize_bookmark_nodes(*tree));
+  return menu::rebuild_bookmark_history_menus(app, state);
+}
+
+}  // namespace zelo::browser

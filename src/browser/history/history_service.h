@@ -1,0 +1,57 @@
+#pragma once
+
+// The browsing history as the rest of the browser uses it: reading the
+// stored visits, the recording of visits and titles that the tab-webview
+// hooks hand over, clearing, the history cache and
+// "browser://history-changed", and the lookup of the History menu.
+//
+// The database lock and the history lock are never held together, and both
+// are released before an event goes out.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "browser/database/connection.h"
+#include "browser/state/browser_state.h"
+#include "records/history.h"
+#include "shell/shell.h"
+
+namespace zelo::browser {
+
+// The newest 10,000 visits, newest first; with a query, only those that
+// match it (no caller check).
+Result<std::vector<records::HistoryEntry>> read_history(const BrowserState& state,
+                                                        const std::optional<std::string>& query);
+// The newest 10,000 visits, newest first (no caller check).
+Result<std::vector<records::HistoryEntry>> load_history(const BrowserState& state);
+// Sends the list to the UI of every browser window; failures are ignored.
+void emit_history_changed(shell::Application& app, const std::vector<records::HistoryEntry>& entries);
+
+// After every change of the stored history the list is re-read, the cache
+// replaced, the windows told and the native menus refilled.
+
+// A finished http(s) load in a tab that is not private: stores the visit
+// (its URL without user name and password) and refreshes. A failure is written to standard
+// error ("could not record browsing history: ...").
+void record_history_visit(shell::Application& app, const BrowserState& state,
+                          std::string_view url, std::string_view title);
+// A new document title: retitles the newest visit of the URL (compared
+// without user name and password) and refreshes; failures are dropped.
+void update_history_title(shell::Application& app, const BrowserState& state,
+                          std::string_view url, std::string_view title);
+
+// Deletes every stored visit, empties the cache, sends the empty list to
+// every browser window and refills the menus; a failed refill is the answer
+// although everything else is done.
+Result<void> delete_all_history(shell::Application& app, const BrowserState& state);
+
+// For the History menu: the visit with this row id, or nothing on any error
+// (no such visit included). The caller holds the database lock.
+std::optional<records::HistoryEntry> history_entry_for_menu(database::Connection& connection,
+                                                            std::int64_t visit_id);
+
+}  // namespace zelo::browser

@@ -1,0 +1,107 @@
+#include "commands/bookmarks/bookmark_commands.h"
+
+#include "browser/database/bookmark_store.h"
+#include "browser/database/migrations.h"
+#include "browser/database/netscape_bookmarks.h"
+#include "browser/tabs/list/labels.h"
+#include "files/file_io.h"
+#include "menu/bookmark_history_menus.h"
+#include "records/bookmark_json.h"
+#include "text/utf8.h"
+
+namespace zelo::commands {
+namespace {
+
+constexpr std::string_view kBookmarksOnlyForUi = "Bookmarks are only available to the trusted browser UI";
+constexpr std::string_view kBookmarksChangeOnlyFromUi = "Bookmarks can only be changed from the trusted browser UI";
+constexpr std::string_view kExportOnlyFromUi = "Bookmarks can only be exported from the trusted browser UI";
+constexpr std::string_view kImportOnlyFromUi = "Bookmarks can only be imported from the trusted browser UI";
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+
+dispatch::CommandReply bookmarks_reply(Result<std::vector<records::BookmarkNode>> nodes) {
+  if (!nodes) return std::move(nodes).error();
+  return records::serialize_bookmark_nodes(*nodes);
+}
+
+}  // namespace
+
+Result<std::vector<records::BookmarkNode>> load_bookmarks(
+    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
+    const std::vector<records::BookmarkNode>& legacy_bookmarks) {
+  if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksOnlyForUi));
+  auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
+    return database::migrate_localstorage_bookmarks(connection, legacy_bookmarks);
+  });
+  if (!tree) return tree;
+  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
+    return std::move(rebuilt).error();
+  }
+  return tree;
+}
+
+Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
+                            const browser::BrowserState& state,
+                            const std::vector<records::BookmarkNode>& bookmarks) {
+  if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksChangeOnlyFromUi));
+  auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
+    return database::replace_bookmark_tree(connection, bookmarks);
+  });
+  if (!stored) return stored;
+  return menu::rebuild_bookmark_history_menus(app, state);
+}
+
+Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
+                                   const std::string& path) {
+  if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kExportOnlyFromUi));
+  auto text = database::with_database(*state.database, [](database::Connection& connection) {
+    return database::export_bookmarks_netscape(connection);
+  });
+  if (!text) return std::move(text).error();
+  // The database lock is released: writing the file holds up nobody.
+  return files::replace_file_via_unique_temporary(std::filesystem::path(path), *text);
+}
+
+Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
+                                                                 std::string_view caller,
+                                                                 const browser::BrowserState& state,
+                                                                 const std::string& path) {
+  if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kImportOnlyFromUi));
+  auto text = files::read_whole_file(std::filesystem::path(path));
+  if (!text) return std::move(text).error();
+  if (!text::is_valid_utf8(*text)) return Error(std::string(kNotUtf8));
+  auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
+    return database::import_bookmarks_netscape(connection, *text);
+  });
+  if (!tree) return tree;
+  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
+    return std::move(rebuilt).error();
+  }
+  return tree;
+}
+
+void register_bookmarks_commands(dispatch::CommandTable& table) {
+  using dispatch::Arguments;
+  using dispatch::CommandContext;
+  using dispatch::CommandReply;
+  using dispatch::Record;
+  using dispatch::Text;
+
+  table.add("load_bookmarks", Arguments{Record{"legacyBookmarks", records::read_bookmark_nodes_value}},
+            [](CommandContext& context, std::vector<records::BookmarkNode> legacy) -> CommandReply {
+              return bookmarks_reply(load_bookmarks(context.app, context.caller_label, context.state, legacy));
+            });
+  table.add("save_bookmarks", Arguments{Record{"bookmarks", records::read_bookmark_nodes_value}},
+            [](CommandContext& context, std::vector<records::BookmarkNode> bookmarks) -> CommandReply {
+              return dispatch::null_reply(save_bookmarks(context.app, context.caller_label, context.state, bookmarks));
+            });
+  table.add("export_bookmarks_html", Arguments{Text{"path"}},
+            [](CommandContext& context, const std::string& path) -> CommandReply {
+              return dispatch::null_reply(export_bookmarks_html(context.caller_label, context.state, path));
+            });
+  table.add("import_bookmarks_html", Arguments{Text{"path"}},
+            [](CommandContext& context, const std::string& path) -> CommandReply {
+              return bookmarks_reply(import_bookmarks_html(context.app, context.caller_label, context.state, path));
+            });
+}
+
+}  // namespace zelo::commands

@@ -1,0 +1,44 @@
+#pragma once
+
+// The bookmark commands of the trusted browser UI: load and save the tree,
+// import and export Netscape bookmark files.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "browser/state/browser_state.h"
+#include "dispatch/command_table.h"
+#include "records/bookmark.h"
+#include "shell/shell.h"
+
+namespace zelo::commands {
+
+// Every command that changes the stored tree then refills the native
+// Bookmarks and History menus; a failed refill is the answer, although the
+// change is stored.
+
+// Stores the UI's older tree once (into an empty table) and answers the
+// stored tree.
+Result<std::vector<records::BookmarkNode>> load_bookmarks(
+    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
+    const std::vector<records::BookmarkNode>& legacy_bookmarks);
+// Replaces the stored tree by the UI's whole tree.
+Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
+                            const browser::BrowserState& state,
+                            const std::vector<records::BookmarkNode>& bookmarks);
+// Writes the stored tree as a Netscape bookmark file at `path`, through a
+// temporary file in the same folder that is flushed and renamed over it.
+Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
+                                   const std::string& path);
+// Adds the folders and bookmarks of the file at `path` in a new "Imported
+// Bookmarks" folder and answers the new tree.
+Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
+                                                                 std::string_view caller,
+                                                                 const browser::BrowserState& state,
+                                                                 const std::string& path);
+
+void register_bookmarks_commands(dispatch::CommandTable& table);
+
+}  // namespace zelo::commands
