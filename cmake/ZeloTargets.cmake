@@ -13,11 +13,14 @@ function(zelo_strict_warnings target)
 endfunction()
 
 # A GoogleTest suite made of every .cpp file in the calling folder, linked
-# against the given libraries and registered with CTest test by test.
+# against the given libraries and registered with CTest test by test. A
+# *_gtk_test.cpp file is a program on the real GTK shell of its own
+# (zelo_gtk_test in tests/) and no part of the suite.
 function(zelo_test_suite name)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_gtk_test\\.cpp$")
   add_executable(${name} ${sources})
   zelo_strict_warnings(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

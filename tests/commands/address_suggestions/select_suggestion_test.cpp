@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/address_suggestions/select_suggestion.h"
-#include "commands/tab_fixture.h"
+#include "tab_fixture.h"
 #include "url/address.h"
 
 namespace zelo::testing {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/tab_fixture.h"
 #include "json/writer.h"
+#include "tab_fixture.h"
 
 namespace zelo::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "commands/page/guarded_pages.h"
+#include "guarded_pages.h"
 
 namespace zelo::testing {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "browser/tabs/webviews/tab_scripts.h"
 #include "commands/page/find_in_page.h"
-#include "commands/tab_fixture.h"
+#include "tab_fixture.h"
 
 namespace zelo::testing {
 namespace {

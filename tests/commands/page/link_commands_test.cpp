@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/page/guarded_pages.h"
+#include "guarded_pages.h"
 
 namespace zelo::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/page/guarded_pages.h"
+#include "guarded_pages.h"
 #include "test_files.h"
 
 namespace zelo::testing {

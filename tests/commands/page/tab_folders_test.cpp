@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/page/guarded_pages.h"
-#include "commands/pages/page_fixture.h"
+#include "guarded_pages.h"
+#include "page_fixture.h"
 
 namespace zelo::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "commands/tab_fixture.h"
+#include "tab_fixture.h"
 
 namespace zelo::testing {
 namespace {

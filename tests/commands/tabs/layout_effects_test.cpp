@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "commands/tab_fixture.h"
+#include "tab_fixture.h"
 
 namespace zelo::testing {
 namespace {

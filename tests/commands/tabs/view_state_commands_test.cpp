@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "commands/tab_fixture.h"
+#include "tab_fixture.h"
 
 namespace zelo::testing {
 namespace {
