@@ -38,18 +38,6 @@ namespace {
 
 using testing_support::LocalServer;
 
-// Turns the main loop until `done` holds or the time is up; true when it held.
-bool wait_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 constexpr const char* kPrivateMarker = "zelo-private-marker-7f3a";
 
 // The pages of the test, served on 127.0.0.1 on a free port; "/slow" never

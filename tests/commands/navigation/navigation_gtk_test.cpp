@@ -33,17 +33,6 @@ namespace {
 
 using testing_support::LocalServer;
 
-// Turns the main loop until `done` holds or the time is up; true when it held.
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // Each page says who it is; the third redefines what a page script would use
 // to go back, forward or stop, so only the engine's own calls still work.
 const LocalServer::Pages kPages = {
@@ -99,7 +88,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
 
     auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
     WebKitWebView* ui_view = ui->view();
-    iterate_until([&] { return !webkit_web_view_is_loading(ui_view) && !ui->url().empty(); });
+    wait_until([&] { return !webkit_web_view_is_loading(ui_view) && !ui->url().empty(); });
     run_in_page(ui_view,
                 "window.__splits = [];"
                 "await window.__ZELO_SHELL__.listen('browser://split-changed', e => window.__splits.push(e.payload));"
@@ -128,7 +117,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
     WebKitWebView* view = page->view();
     // The page shows `title` and the tab's record agrees.
     const auto shows = [&](const std::string& path, const std::string& title) {
-      return iterate_until([&] {
+      return wait_until([&] {
         auto record = tab_record(tab);
         return !record.loading && record.title == title && record.url == server.url(path) &&
                page->url() == server.url(path) && !webkit_web_view_is_loading(view);
@@ -154,7 +143,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
       EXPECT_FALSE(tab_record(tab).can_go_back);
       // At the first entry nothing moves.
       EXPECT_EQ(invoke("go_back", tab_arg), kNull);
-      iterate_until([] { return false; }, std::chrono::milliseconds(300));
+      wait_until([] { return false; }, std::chrono::milliseconds(300));
       EXPECT_TRUE(shows("/one", "One"));
       EXPECT_EQ(invoke("go_forward", tab_arg), kNull);
       EXPECT_TRUE(shows("/two", "Two"));
@@ -168,7 +157,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
       SCOPED_TRACE("reload loads the page again");
       run_in_page(view, "window.__mark = 7; return null;");
       EXPECT_EQ(invoke("reload", tab_arg), kNull);
-      EXPECT_TRUE(iterate_until([&] {
+      EXPECT_TRUE(wait_until([&] {
         return !webkit_web_view_is_loading(view) && run_in_page(view, "return window.__mark === undefined;").text == "true";
       }));
       EXPECT_TRUE(shows("/three", "Three"));
@@ -176,12 +165,12 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
     {
       SCOPED_TRACE("stop ends a load that never finishes");
       EXPECT_EQ(invoke("navigate", "{tabId: '" + tab + "', url: '" + server.url("/slow") + "'}"), kNull);
-      EXPECT_TRUE(iterate_until([&] { return webkit_web_view_is_loading(view) && tab_record(tab).loading; }));
-      iterate_until([] { return false; }, std::chrono::milliseconds(300));
+      EXPECT_TRUE(wait_until([&] { return webkit_web_view_is_loading(view) && tab_record(tab).loading; }));
+      wait_until([] { return false; }, std::chrono::milliseconds(300));
       EXPECT_TRUE(webkit_web_view_is_loading(view));
       EXPECT_EQ(invoke("stop_loading", tab_arg), kNull);
       EXPECT_FALSE(tab_record(tab).loading);
-      EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(view); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(wait_until([&] { return !webkit_web_view_is_loading(view); }, std::chrono::seconds(10)));
     }
     {
       SCOPED_TRACE("refused input leaves the tab as it was");
@@ -227,7 +216,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
                                      ? "{tabId: '" + *second + "', targetTabId: '" + tab + "', " + layout.args + "}"
                                      : std::string("{") + layout.args + "}";
         EXPECT_EQ(invoke(layout.call, args), kNull);
-        EXPECT_TRUE(iterate_until([&] { return placed(*second) == layout.first && placed(tab) == layout.second; },
+        EXPECT_TRUE(wait_until([&] { return placed(*second) == layout.first && placed(tab) == layout.second; },
                                   std::chrono::seconds(10)));
         EXPECT_EQ(placed(*second), layout.first);
         EXPECT_EQ(placed(tab), layout.second);
@@ -240,7 +229,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
 
       // Without the split the active tab fills the area and the other is parked.
       EXPECT_EQ(invoke("clear_tab_split", "{}"), kNull);
-      EXPECT_TRUE(iterate_until([&] { return placed(*second) == std::vector<float>{200, 60, 806, 706}; },
+      EXPECT_TRUE(wait_until([&] { return placed(*second) == std::vector<float>{200, 60, 806, 706}; },
                                 std::chrono::seconds(10)));
       EXPECT_EQ(placed(tab), (std::vector<float>{20000, 20000, 806, 706}));
       EXPECT_EQ(run_in_page(ui_view, "return window.__splits.slice(-2).map(s => s && s.firstPanePercent);").text,
