@@ -1,11 +1,13 @@
 #include "app/menu_events.h"
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "browser/database/bookmark_store.h"
 #include "browser/events/event_names.h"
 #include "browser/history/history_service.h"
+#include "browser/shortcuts/shortcut_table.h"
 #include "browser/tabs/layout/zoom_action.h"
 #include "browser/tabs/window/window_tabs.h"
 #include "json/writer.h"
@@ -127,7 +129,14 @@ void on_menu_event(shell::Application& app, const browser::BrowserState& state,
     return;
   }
   if (item_id.starts_with(kShortcutPrefix)) {
-    (void)app.emit_to(*target, browser::kShortcutEvent, json_string(shortcut_action_of(item_id)));
+    const std::string_view action = shortcut_action_of(item_id);
+    // The UI answers these by focusing one of its own fields, which only
+    // takes the keys when its webview has them: after a menu was used they
+    // may be with the menu bar or a tab's page.
+    if (browser::shortcut_focuses_ui(action)) {
+      if (std::shared_ptr<shell::Webview> ui = app.webview(*target)) (void)ui->focus();
+    }
+    (void)app.emit_to(*target, browser::kShortcutEvent, json_string(action));
     return;
   }
   if (item_id.starts_with(kTabPositionItemPrefix)) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/menu_events.h"
@@ -169,6 +170,29 @@ TEST_F(MenuTest, EventsGoToWhicheverBrowserWindowHasTheFocus) {
   shell_.pump();
   EXPECT_EQ(choose("shortcut-close-tab"),
             (std::vector<EmittedEvent>{{"browser-window-2", "browser://shortcut", R"("close-tab")"}}));
+}
+
+// The items the UI answers in one of its own fields give its webview the
+// keyboard first, wherever it was (here with a tab's page); the others leave
+// it where it is.
+TEST_F(MenuTest, ShortcutItemsThatTypeIntoTheUiGiveItTheKeyboard) {
+  shell::WebviewSettings page;
+  page.label = "page-tab-1";
+  page.url = "https://a.test/";
+  page.focus = true;
+  ASSERT_TRUE(shell_.window("main")->create_child_webview(page).ok());
+  const std::pair<std::string, bool> cases[] = {
+      {"shortcut-new-tab", true},      {"shortcut-new-private-tab", true},
+      {"shortcut-focus-address", true}, {"shortcut-find", true},
+      {"shortcut-reload", false},      {"shortcut-close-tab", false},
+      {"shortcut-next-tab", false},    {"show-history", false},
+  };
+  for (const auto& [id, ui_takes_keys] : cases) {
+    ASSERT_TRUE(shell_.webview("page-tab-1")->focus().ok());
+    EXPECT_EQ(choose(id).size(), 1u) << id;
+    EXPECT_EQ(shell_.webview_record("main")->has_focus(), ui_takes_keys) << id;
+    EXPECT_EQ(shell_.webview_record("page-tab-1")->has_focus(), !ui_takes_keys) << id;
+  }
 }
 
 TEST_F(MenuTest, ChoosingAPositionStoresItChecksItAndTellsTheWindow) {

@@ -1,12 +1,19 @@
 """What every end-to-end driver shares: its failure, waiting with a time
-bound, ending a process it started by its id, and the environment that puts
-the browser's data, cache and settings into a temporary home, and where
-the browser's window is on the virtual screen."""
+bound, ending a process it started by its id, the environment that puts the
+browser's data, cache and settings into a temporary home, a run with its
+folder and the processes and services it started, where the browser's
+window is on the virtual screen and when it shows the UI."""
 
 import os
+import pathlib
 import re
+import shutil
 import subprocess
+import sys
+import tempfile
 import time
+
+import screen
 
 APP_ID = "io.zelobrowser.Browser"
 STARTUP_LIMIT = 120.0
@@ -60,3 +67,107 @@ def window_geometry(title=None):
         return None
     width, height, x, y = (int(group) for group in match.groups())
     return x, y, width, height
+
+
+class BrowserProcess:
+    """One start of the browser, its output kept in a log file."""
+
+    def __init__(self, zelo, env, log_path, args=()):
+        self.log_path = log_path
+        with open(log_path, "w") as log_file:
+            self.process = subprocess.Popen([zelo, *args], env=env, stdout=log_file,
+                                            stderr=subprocess.STDOUT)
+
+    def log(self):
+        return self.log_path.read_text(errors="replace")
+
+    def stop(self):
+        stop(self.process)
+
+
+class Run:
+    """One run of a driver, used as `with Run(prefix) as run:`: a temporary
+    folder holding the browser's home and the logs, the browsers and services
+    the run started (all ended when it leaves, however it leaves), and on a
+    failure the latest browser's log and where the run's files are."""
+
+    def __init__(self, prefix):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix=prefix))
+        self.home = self.work / "home"
+        self.home.mkdir()
+        self.env = browser_environment(self.home)
+        self.browsers = []
+        self.services = []
+
+    def start(self, zelo, name, args=(), kind=BrowserProcess):
+        """Starts the browser with its log in `name`.log of the run's folder."""
+        browser = kind(zelo, self.env, self.work / f"{name}.log", args)
+        self.browsers.append(browser)
+        return browser
+
+    def owns(self, service):
+        """Ends `service` (anything with stop()) when the run leaves."""
+        self.services.append(service)
+        return service
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        try:
+            if kind is not None and issubclass(kind, Failure):
+                if self.browsers:
+                    print(self.browsers[-1].log()[-6000:])
+                print(f"the run's files are in {self.work}")
+        finally:
+            for browser in self.browsers:
+                browser.stop()
+            for service in self.services:
+                service.stop()
+        return False
+
+    def passed(self, line="1 passed, 0 failed"):
+        """Ends a run that passed: its folder goes unless ZELO_E2E_KEEP is set."""
+        if os.environ.get("ZELO_E2E_KEEP"):
+            print(f"the run's files are kept in {self.work}")
+        else:
+            shutil.rmtree(self.work, ignore_errors=True)
+        print(line)
+
+
+def run_driver(main):
+    """Runs a driver's main; a failure ends the program with its reason and status 1."""
+    try:
+        main()
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        sys.exit(1)
+
+
+def require_no_flatpak_info(moment):
+    """WebKit runs its web processes unsandboxed where /.flatpak-info exists:
+    none may be there `moment` ("before the run" or "after the run")."""
+    if os.path.exists("/.flatpak-info"):
+        raise Failure(f"/.flatpak-info exists {moment}")
+
+
+def wait_ui_shown(work, geometry, limit=STARTUP_LIMIT):
+    """Waits until the window at `geometry` shows the UI itself, not only the
+    menu bar over a blank page: the sidebar (its heading, tab rows and
+    buttons) and the toolbar (address field and buttons) each show more than
+    a plain background. Answers their colour counts; the last screenshot is
+    kept as ui.png in `work`."""
+    x, y, width, height = geometry
+    sidebar = (x + 4, y + 40, 200, height - 80)
+    toolbar = (x + 240, y + 30, width - 260, 50)
+    png = work / "ui.png"
+
+    def colours():
+        _, _, rows = screen.capture(work / "screen.xwd", png)
+        counts = screen.colour_count(rows, sidebar), screen.colour_count(rows, toolbar)
+        return counts if min(counts) > 8 else None
+
+    try:
+        return wait_for("the sidebar and the toolbar on screen", colours, limit)
+    except Failure:
+        raise Failure(f"the window shows no sidebar or toolbar; see {png}") from None

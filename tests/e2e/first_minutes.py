@@ -9,7 +9,11 @@ colour of its own. The person clicks the address field, types addresses,
 opens, switches, closes and reopens tabs with the mouse and the shortcut
 keys, bookmarks a page with the star, finds a word in it, looks at the
 bookmarks and the history, browses in a private tab and quits with Ctrl+Q;
-the next start shows the same tabs again. Input goes through XTEST
+the next start shows the same tabs again. After Ctrl+T, Ctrl+Shift+N and
+"+ Tab" the person types the address straight away, without clicking the
+field or pressing Ctrl+L: it must land in the new tab's address field (whose
+focus ring the test waits for, as a person looks for it before typing).
+Input goes through XTEST
 (xdotool); what the person sees is checked on screenshots of the virtual
 display (the colour of the page area), and what the browser keeps in its
 data folder. Screenshots are kept as PNG files in the run's folder, which is
@@ -17,25 +21,27 @@ printed when a step fails (and kept after a pass when ZELO_E2E_KEEP is set).
 """
 
 import json
-import os
 import pathlib
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 import screen  # noqa: E402
-from e2e_support import (STARTUP_LIMIT, Failure, browser_environment, stop, wait_for,  # noqa: E402
-                         window_geometry)
+from e2e_support import (STARTUP_LIMIT, BrowserProcess, Failure, Run, run_driver,  # noqa: E402
+                         wait_for, wait_ui_shown, window_geometry)
 from local_site import LocalSite  # noqa: E402
 
-COLOURS = {"alpha": "#2e7d32", "beta": "#1565c0", "walk": "#ad1457"}
+COLOURS = {"alpha": "#2e7d32", "beta": "#1565c0", "walk": "#ad1457", "gamma": "#6a1b9a"}
 
 # Points of the window the person clicks, from its top left corner.
 ADDRESS_FIELD = (690, 55)
+# The column of the address form's top edge, where its focus ring shows in
+# the accent colour while the field has the keyboard.
+ADDRESS_RING = (690, range(28, 48))
+ACCENT = (184, 74, 12)
+NEW_TAB = (63, 128)
 STAR = (1024, 55)
 TABS_VIEW = (64, 90)
 BOOKMARKS_VIEW = (174, 90)
@@ -58,21 +64,16 @@ def key(*names):
     time.sleep(0.3)
 
 
-class Browser:
-    """One run of the real program, its log and screenshots of its window."""
+class Browser(BrowserProcess):
+    """One start of the real program, its log and screenshots of its window."""
 
-    def __init__(self, zelo, env, work, name):
-        self.work = work
-        self.name = name
+    def __init__(self, zelo, env, log_path, args=()):
+        super().__init__(zelo, env, log_path, args)
+        self.work = log_path.parent
+        self.name = log_path.stem
         self.home = pathlib.Path(env["HOME"])
-        self.log_path = work / f"{name}.log"
         self.shots = 0
         self.geometry = None
-        with open(self.log_path, "w") as log_file:
-            self.process = subprocess.Popen([zelo], env=env, stdout=log_file, stderr=subprocess.STDOUT)
-
-    def log(self):
-        return self.log_path.read_text(errors="replace")
 
     def answered(self, command):
         return self.log().count(f"command {command} of main answered: ok")
@@ -81,11 +82,12 @@ class Browser:
         wait_for(f"{command} answered", lambda: self.answered(command) > before)
 
     def wait_ready(self):
-        """Waits for the window and the last of the UI's start-up calls."""
+        """Waits for the last of the UI's start-up calls and for the window
+        to show the UI."""
         wait_for("the UI's first state", lambda: self.answered("get_browser_state"), STARTUP_LIMIT)
         wait_for("the UI's downloads", lambda: self.answered("get_downloads"), STARTUP_LIMIT)
         self.geometry = wait_for("the browser window", window_geometry)
-        time.sleep(1)
+        wait_ui_shown(self.work, self.geometry)
 
     def screenshot(self, label):
         self.shots += 1
@@ -119,6 +121,23 @@ class Browser:
             raise Failure(f"the page area shows {seen.get('colour')} instead of {wanted} for {label}; "
                           f"see {seen.get('png')}") from None
         print(f"{label}: shown ({seen['png'].name})")
+
+    def wait_address_focused(self, label):
+        """Waits until the address field shows its focus ring: the UI's page
+        draws it only while it has the keyboard, so what the person types
+        next goes into the field."""
+        seen = {}
+
+        def focused():
+            rows, seen["png"] = self.screenshot(label.replace(" ", "-"))
+            x, ys = ADDRESS_RING
+            return any(screen.pixel(rows, *self.at((x, y))) == ACCENT for y in ys)
+
+        try:
+            wait_for(f"the address field to take the keyboard in {label}", focused, interval=0.5)
+        except Failure:
+            raise Failure(f"the address field does not have the keyboard in {label}; "
+                          f"see {seen.get('png')}") from None
 
     def open_address(self, url):
         """Types an address into the focused address field, as a person
@@ -167,14 +186,17 @@ def first_run(browser, alpha, beta, walk):
 
     # An address typed into the field the person clicked.
     browser.click(ADDRESS_FIELD)
+    browser.wait_address_focused("the clicked field")
     browser.open_address(alpha)
     browser.wait_page("alpha", "the typed page")
 
-    # A second tab; the rows switch between the two; Ctrl+W and Ctrl+Shift+T.
+    # A second tab: Ctrl+T pressed while the page has the keyboard, and the
+    # address typed straight away goes into the new tab's address field.
+    browser.click(PAGE_POINT)
     before = browser.answered("create_tab")
     key("ctrl+t")
     browser.wait_answered("create_tab", before)
-    key("ctrl+l")
+    browser.wait_address_focused("the new tab")
     browser.open_address(beta)
     browser.wait_page("beta", "the second tab")
     browser.click(FIRST_TAB_ROW)
@@ -219,63 +241,50 @@ def first_run(browser, alpha, beta, walk):
     print(f"the history: {png.name}")
     key("Escape")
 
-    # A private tab browses, and nothing of it is kept.
+    # A private tab, opened right after the menu was used, browses to the
+    # address typed straight away; nothing of it is kept.
     before = browser.answered("create_tab")
     key("ctrl+shift+n")
     browser.wait_answered("create_tab", before)
-    key("ctrl+l")
+    browser.wait_address_focused("the private tab")
     browser.open_address(walk)
     browser.wait_page("walk", "the private tab")
 
 
 def main():
     zelo = sys.argv[1]
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-first-minutes-"))
-    home = work / "home"
-    home.mkdir()
-    env = browser_environment(home)
-    site = LocalSite(COLOURS)
-    alpha, beta, walk = (site.url(f"/page-{name}.html") for name in COLOURS)
-    browser = None
-    try:
-        browser = Browser(zelo, env, work, "first")
+    with Run("zelo-first-minutes-") as run:
+        site = run.owns(LocalSite(COLOURS))
+        alpha, beta, walk, gamma = (site.url(f"/page-{name}.html") for name in COLOURS)
+        browser = run.start(zelo, "first", kind=Browser)
         browser.wait_ready()
         first_run(browser, alpha, beta, walk)
         browser.quit()
         print("quit with Ctrl+Q")
 
-        urls = session_urls(home)
+        urls = session_urls(run.home)
         if urls[:2] != [alpha, beta]:
             raise Failure(f"the session keeps {urls}, not the two normal tabs")
-        holding = files_holding(home, walk)
+        holding = files_holding(run.home, walk)
         if holding:
             raise Failure(f"the private page's address is kept in {holding}")
         print("kept: the two normal tabs; the private page's address in no file")
 
-        browser = Browser(zelo, env, work, "second")
+        browser = run.start(zelo, "second", kind=Browser)
         browser.wait_ready()
         browser.wait_page("alpha", "the first tab after the restart")
         browser.click((FIRST_TAB_ROW[0], FIRST_TAB_ROW[1] + ROW_HEIGHT))
         browser.wait_page("beta", "the second tab after the restart")
-    except Failure:
-        if browser:
-            print(browser.log()[-6000:])
-        print(f"screenshots in {work}")
-        raise
-    finally:
-        if browser:
-            stop(browser.process)
-        site.stop()
-    if os.environ.get("ZELO_E2E_KEEP"):
-        print(f"screenshots kept in {work}")
-    else:
-        shutil.rmtree(work, ignore_errors=True)
-    print("1 passed, 0 failed")
+
+        # "+ Tab": the address typed straight away goes into the new tab's field.
+        before = browser.answered("create_tab")
+        browser.click(NEW_TAB)
+        browser.wait_answered("create_tab", before)
+        browser.wait_address_focused("the tab made with + Tab")
+        browser.open_address(gamma)
+        browser.wait_page("gamma", "the tab made with + Tab")
+    run.passed()
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        sys.exit(1)
+    run_driver(main)

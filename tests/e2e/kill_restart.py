@@ -16,15 +16,13 @@ Everything started is ended by its process id.
 import json
 import pathlib
 import random
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from e2e_support import APP_ID, STARTUP_LIMIT, Failure, browser_environment, wait_for  # noqa: E402
+from e2e_support import APP_ID, STARTUP_LIMIT, Failure, Run, run_driver, wait_for  # noqa: E402
 from local_site import LocalSite  # noqa: E402
 
 APP_PATH = "/io/zelobrowser/Browser"
@@ -49,78 +47,69 @@ def read_session(path):
 def main():
     zelo, rounds = sys.argv[1], int(sys.argv[2])
     chooser = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 20261217)
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-e2e-kill-"))
-    home = work / "home"
-    home.mkdir()
-    env = browser_environment(home)
-    data = home / "data" / APP_ID
-    session_path = data / "session.json"
-    site = LocalSite()
-    log_path = work / "browser.log"
-    saved = None  # the tabs of the session the last kill left
-    killed_while_saving = 0
-    try:
-        for round_number in range(1, rounds + 1):
-            with open(log_path, "w") as log_file:
-                browser = subprocess.Popen([zelo], env=env, stdout=log_file, stderr=subprocess.STDOUT)
-            try:
-                def log():
-                    return log_path.read_text(errors="replace")
-                killed_while_starting = chooser.random() < 0.25
-                if killed_while_starting:
-                    # Killed while it starts: restoring and rewriting the session.
-                    time.sleep(chooser.uniform(0.0, 2.0))
-                    raise KilledEarly()
-                wait_for("the UI's first command", lambda: "command get_browser_state of main answered"
-                         in log(), STARTUP_LIMIT)
-                restored = read_session(session_path)
-                if saved is not None and restored != saved:
-                    raise Failure(f"round {round_number}: saved {saved}, restored {restored}")
-                # Tabs open and close while the browser is killed at a random moment.
-                deadline = time.monotonic() + chooser.uniform(0.05, 3.0)
-                while time.monotonic() < deadline:
-                    if chooser.random() < 0.6 or len(restored) < 2:
-                        # A second start hands its URL over and ends; it must
-                        # not outlive the browser, or it would become one.
-                        subprocess.run([zelo, site.url(f"/page-{chooser.randrange(1000)}.html")],
-                                       env=env, capture_output=True, timeout=60)
-                    else:
-                        subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID,
-                                        "--object-path", APP_PATH, "--method",
-                                        "org.gtk.Actions.Activate", "menu-item-shortcut-close-tab",
-                                        "[]", "{}"], capture_output=True, timeout=20)
-                    time.sleep(chooser.uniform(0.0, 0.4))
-            except KilledEarly:
-                pass
-            finally:
-                browser.send_signal(signal.SIGKILL)
-                browser.wait(timeout=30)
-            if not session_path.exists():
-                if saved is not None:
-                    raise Failure(f"round {round_number}: session.json is gone")
-                print(f"round {round_number}: killed before the first session was written")
-                continue
-            # A kill while starting leaves the same tabs: restored and rewritten, or untouched.
-            now = read_session(session_path)
-            if killed_while_starting and saved is not None and now != saved:
-                raise Failure(f"round {round_number}: saved {saved}, after the kill {now}")
-            saved = now
-            leftovers = [p.name for p in data.iterdir() if p.name.endswith(".tmp")]
-            if leftovers:
-                killed_while_saving += 1
-            print(f"round {round_number}: killed; session.json complete with {len(saved)} tabs"
-                  + (f"; left {leftovers}" if leftovers else ""))
-    finally:
-        site.stop()
+    with Run("zelo-e2e-kill-") as run:
+        killed_while_saving = kill_rounds(zelo, rounds, chooser, run)
     if killed_while_saving:
         print(f"note: {killed_while_saving} kills landed between naming and renaming a saved file")
-    shutil.rmtree(work, ignore_errors=True)
-    print(f"{rounds} rounds passed")
+    run.passed(f"{rounds} rounds passed")
+
+
+def kill_rounds(zelo, rounds, chooser, run):
+    """Answers how many kills left a temporary file behind."""
+    data = run.home / "data" / APP_ID
+    session_path = data / "session.json"
+    site = run.owns(LocalSite())
+    saved = None  # the tabs of the session the last kill left
+    killed_while_saving = 0
+    for round_number in range(1, rounds + 1):
+        browser = run.start(zelo, "browser")
+        try:
+            killed_while_starting = chooser.random() < 0.25
+            if killed_while_starting:
+                # Killed while it starts: restoring and rewriting the session.
+                time.sleep(chooser.uniform(0.0, 2.0))
+                raise KilledEarly()
+            wait_for("the UI's first command", lambda: "command get_browser_state of main answered"
+                     in browser.log(), STARTUP_LIMIT)
+            restored = read_session(session_path)
+            if saved is not None and restored != saved:
+                raise Failure(f"round {round_number}: saved {saved}, restored {restored}")
+            # Tabs open and close while the browser is killed at a random moment.
+            deadline = time.monotonic() + chooser.uniform(0.05, 3.0)
+            while time.monotonic() < deadline:
+                if chooser.random() < 0.6 or len(restored) < 2:
+                    # A second start hands its URL over and ends; it must
+                    # not outlive the browser, or it would become one.
+                    subprocess.run([zelo, site.url(f"/page-{chooser.randrange(1000)}.html")],
+                                   env=run.env, capture_output=True, timeout=60)
+                else:
+                    subprocess.run(["gdbus", "call", "--session", "--dest", APP_ID,
+                                    "--object-path", APP_PATH, "--method",
+                                    "org.gtk.Actions.Activate", "menu-item-shortcut-close-tab",
+                                    "[]", "{}"], capture_output=True, timeout=20)
+                time.sleep(chooser.uniform(0.0, 0.4))
+        except KilledEarly:
+            pass
+        finally:
+            browser.process.send_signal(signal.SIGKILL)
+            browser.process.wait(timeout=30)
+        if not session_path.exists():
+            if saved is not None:
+                raise Failure(f"round {round_number}: session.json is gone")
+            print(f"round {round_number}: killed before the first session was written")
+            continue
+        # A kill while starting leaves the same tabs: restored and rewritten, or untouched.
+        now = read_session(session_path)
+        if killed_while_starting and saved is not None and now != saved:
+            raise Failure(f"round {round_number}: saved {saved}, after the kill {now}")
+        saved = now
+        leftovers = [p.name for p in data.iterdir() if p.name.endswith(".tmp")]
+        if leftovers:
+            killed_while_saving += 1
+        print(f"round {round_number}: killed; session.json complete with {len(saved)} tabs"
+              + (f"; left {leftovers}" if leftovers else ""))
+    return killed_while_saving
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        sys.exit(1)
+    run_driver(main)

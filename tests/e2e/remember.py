@@ -18,18 +18,16 @@ is ended by its process id.
 """
 
 import json
-import os
 import pathlib
 import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
-from e2e_support import APP_ID, STARTUP_LIMIT, STEP_LIMIT, Failure, browser_environment, stop, wait_for  # noqa: E402
+from e2e_support import (APP_ID, STARTUP_LIMIT, STEP_LIMIT, Failure, Run,  # noqa: E402
+                         require_no_flatpak_info, run_driver, wait_for)
 from local_site import LocalSite  # noqa: E402
 
 APP_PATH = "/io/zelobrowser/Browser"
@@ -67,20 +65,6 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, timeout=20)
 
 
-class Browser:
-    def __init__(self, zelo, env, log_path, args=()):
-        self.log_path = log_path
-        with open(log_path, "w") as log_file:
-            self.process = subprocess.Popen([zelo, *args], env=env, stdout=log_file,
-                                            stderr=subprocess.STDOUT)
-
-    def log(self):
-        return self.log_path.read_text(errors="replace")
-
-    def stop(self):
-        stop(self.process)
-
-
 def latest_width(site, page):
     widths = site.reports(page, "width")
     return float(widths[-1]) if widths else None
@@ -107,16 +91,17 @@ def favicon_rows(database):
 
 def main():
     zelo = sys.argv[1]
-    if os.path.exists("/.flatpak-info"):
-        raise Failure("/.flatpak-info exists before the run: WebKit would run unsandboxed")
+    require_no_flatpak_info("before the run")
+    with Run("zelo-e2e-remember-") as run:
+        remember(zelo, run)
+    require_no_flatpak_info("after the run")
+    run.passed()
 
-    work = pathlib.Path(tempfile.mkdtemp(prefix="zelo-e2e-remember-"))
-    home = work / "home"
-    home.mkdir()
-    env = browser_environment(home)
-    data = home / "data" / APP_ID
+
+def remember(zelo, run):
+    data = run.home / "data" / APP_ID
     data.mkdir(parents=True)
-    site = LocalSite()
+    site = run.owns(LocalSite())
     page_a, page_b = site.url("/page-a.html"), site.url("/page-b.html")
     (data / "session.json").write_text(json.dumps({
         "version": 1,
@@ -125,115 +110,96 @@ def main():
         "activeTabId": "tab-7",
         "recentlyClosed": []}))
 
-    browser = None
-    try:
-        # First start: both saved tabs come back at their zoom, and their
-        # icons are downloaded and stored.
-        browser = Browser(zelo, env, work / "first.log")
-        widths = check_zoom(site, [("a", 2.0), ("b", 1.0)])
-        print(f"first start: both tabs restored, widths {widths}")
-        wait_for("the icons downloaded by the browser",
-                 lambda: site.icon_fetches("a") and site.icon_fetches("b"), STARTUP_LIMIT)
-        rows = wait_for("the stored icons", lambda: (lambda rows: rows if all(
-            (rows.get(page) or "").startswith("data:image/png;base64,") for page in (page_a, page_b))
-            else None)(favicon_rows(data / "browser.sqlite")))
-        print(f"icons stored for {sorted(rows)}")
-        browser.stop()
+    # First start: both saved tabs come back at their zoom, and their
+    # icons are downloaded and stored.
+    browser = run.start(zelo, "first")
+    widths = check_zoom(site, [("a", 2.0), ("b", 1.0)])
+    print(f"first start: both tabs restored, widths {widths}")
+    wait_for("the icons downloaded by the browser",
+             lambda: site.icon_fetches("a") and site.icon_fetches("b"), STARTUP_LIMIT)
+    rows = wait_for("the stored icons", lambda: (lambda rows: rows if all(
+        (rows.get(page) or "").startswith("data:image/png;base64,") for page in (page_a, page_b))
+        else None)(favicon_rows(data / "browser.sqlite")))
+    print(f"icons stored for {sorted(rows)}")
+    browser.stop()
 
-        session = json.loads((data / "session.json").read_text())
-        if [(tab["id"], tab["url"], tab["zoom"]) for tab in session["tabs"]] != [
-                ("tab-4", page_a, 2.0), ("tab-7", page_b, 1.0)]:
-            raise Failure(f"the session written back is {session}")
+    session = json.loads((data / "session.json").read_text())
+    if [(tab["id"], tab["url"], tab["zoom"]) for tab in session["tabs"]] != [
+            ("tab-4", page_a, 2.0), ("tab-7", page_b, 1.0)]:
+        raise Failure(f"the session written back is {session}")
 
-        # A bookmark stored between the runs.
-        with sqlite3.connect(data / "browser.sqlite") as db:
-            db.execute("INSERT INTO bookmarks (id, parent_id, position, kind, title, url) "
-                       "VALUES ('e2e1', NULL, 0, 'bookmark', 'Bookmark & <E2E>_1', ?)", (page_a,))
+    # A bookmark stored between the runs.
+    with sqlite3.connect(data / "browser.sqlite") as db:
+        db.execute("INSERT INTO bookmarks (id, parent_id, position, kind, title, url) "
+                   "VALUES ('e2e1', NULL, 0, 'bookmark', 'Bookmark & <E2E>_1', ?)", (page_a,))
 
-        # The restart: the tabs come back again, at their zoom.
-        site.requests.clear()
-        browser = Browser(zelo, env, work / "second.log")
-        check_zoom(site, [("a", 2.0), ("b", 1.0)])
-        print("restart: both tabs restored at their zoom")
+    # The restart: the tabs come back again, at their zoom.
+    site.requests.clear()
+    browser = run.start(zelo, "second")
+    check_zoom(site, [("a", 2.0), ("b", 1.0)])
+    print("restart: both tabs restored at their zoom")
 
-        # GTK reads one underscore as the mark of an access key: the menu
-        # doubles it so that the title shows as it is.
-        labels = wait_for("the bookmark in the Bookmarks menu",
-                          lambda: (lambda found: found if "Bookmark & <E2E>__1" in found else None)(
-                              menu_labels()))
-        if "Page A" not in labels and "Page B" not in labels:
-            wait_for("visited pages in the History menu",
-                     lambda: "Page A" in menu_labels() or "Page B" in menu_labels())
-        print("menus: the stored bookmark and the visited pages are listed")
+    # GTK reads one underscore as the mark of an access key: the menu
+    # doubles it so that the title shows as it is.
+    labels = wait_for("the bookmark in the Bookmarks menu",
+                      lambda: (lambda found: found if "Bookmark & <E2E>__1" in found else None)(
+                          menu_labels()))
+    if "Page A" not in labels and "Page B" not in labels:
+        wait_for("visited pages in the History menu",
+                 lambda: "Page A" in menu_labels() or "Page B" in menu_labels())
+    print("menus: the stored bookmark and the visited pages are listed")
 
-        delivered = browser.log().count("event browser://open-url-from-menu delivered to main")
-        activate("menu-item-bookmark-open-e2e1")
-        wait_for("the bookmark's URL in the UI", lambda: browser.log().count(
-            "event browser://open-url-from-menu delivered to main") > delivered)
-        print("menu: choosing the bookmark sends its URL to the UI")
+    delivered = browser.log().count("event browser://open-url-from-menu delivered to main")
+    activate("menu-item-bookmark-open-e2e1")
+    wait_for("the bookmark's URL in the UI", lambda: browser.log().count(
+        "event browser://open-url-from-menu delivered to main") > delivered)
+    print("menu: choosing the bookmark sends its URL to the UI")
 
-        # Keys inside the page of the active tab.
-        # A click into the page area (the window sits at the top left of the
-        # screen without a window manager; the tab area starts at 220,64).
-        xdotool("mousemove", "900", "560", "click", "1")
-        xdotool("key", "x")
-        # The active tab shows page A or B (choosing the bookmark may have
-        # taken it to A).
-        def page_keys():
-            return site.reports("a", "key") + site.reports("b", "key")
-        wait_for("the plain key in the page", lambda: "x" in page_keys())
-        shortcuts = browser.log().count("event browser://shortcut delivered to main")
-        xdotool("key", "ctrl+t")
-        wait_for("Ctrl+T taken as a shortcut in the page",
-                 lambda: "key 0x54 ctrl in page-tab-7: taken as a shortcut" in browser.log())
-        wait_for("the shortcut event in the UI", lambda: browser.log().count(
-            "event browser://shortcut delivered to main") > shortcuts)
-        time.sleep(1.0)
-        if any(key.lower() == "ctrl+t" for key in page_keys()):
-            raise Failure(f"the page saw {page_keys()}")
-        print("keys: Ctrl+T reached the UI as a shortcut, a plain key reached the page")
+    # Keys inside the page of the active tab.
+    # A click into the page area (the window sits at the top left of the
+    # screen without a window manager; the tab area starts at 220,64).
+    xdotool("mousemove", "900", "560", "click", "1")
+    xdotool("key", "x")
+    # The active tab shows page A or B (choosing the bookmark may have
+    # taken it to A).
+    def page_keys():
+        return site.reports("a", "key") + site.reports("b", "key")
+    wait_for("the plain key in the page", lambda: "x" in page_keys())
+    shortcuts = browser.log().count("event browser://shortcut delivered to main")
+    xdotool("key", "ctrl+t")
+    wait_for("Ctrl+T taken as a shortcut in the page",
+             lambda: "key 0x54 ctrl in page-tab-7: taken as a shortcut" in browser.log())
+    wait_for("the shortcut event in the UI", lambda: browser.log().count(
+        "event browser://shortcut delivered to main") > shortcuts)
+    time.sleep(1.0)
+    if any(key.lower() == "ctrl+t" for key in page_keys()):
+        raise Failure(f"the page saw {page_keys()}")
+    print("keys: Ctrl+T reached the UI as a shortcut, a plain key reached the page")
 
-        # A private tab: its icon is neither downloaded nor stored.
-        page_p = site.url("/page-p.html")
-        # Counted before the start: the UI may ask for the icon as soon as the page loads.
-        asked = browser.log().count("command get_tab_favicon of main answered")
-        second = subprocess.run([zelo, "--private", page_p], env=env, capture_output=True,
-                                timeout=STEP_LIMIT)
-        if second.returncode != 0:
-            raise Failure(f"the second start ended with {second.returncode}")
-        def private_page_or_no_navigation():
-            if "/page-p.html" in site.paths():
-                return "loaded"
-            if "command navigate of main answered: Command navigate not found" in browser.log():
-                return "no navigation"
-            return None
-        if wait_for("the private page", private_page_or_no_navigation) == "no navigation":
-            print("note: this build cannot navigate a tab yet; the private tab's icon is not checked")
-        else:
-            wait_for("the UI asking for the private tab's icon", lambda: browser.log().count(
-                "command get_tab_favicon of main answered") > asked)
-            time.sleep(2.0)
-            if site.icon_fetches("p") or page_p in favicon_rows(data / "browser.sqlite"):
-                raise Failure("the private tab's icon was downloaded or stored")
-            print("private tab: nothing downloaded or stored for its icon")
-    except Failure:
-        if browser is not None:
-            print(browser.log()[-6000:])
-        raise
-    finally:
-        if browser is not None:
-            browser.stop()
-        site.stop()
-
-    if os.path.exists("/.flatpak-info"):
-        raise Failure("the run left /.flatpak-info behind")
-    shutil.rmtree(work, ignore_errors=True)
-    print("1 passed, 0 failed")
+    # A private tab: its icon is neither downloaded nor stored.
+    page_p = site.url("/page-p.html")
+    # Counted before the start: the UI may ask for the icon as soon as the page loads.
+    asked = browser.log().count("command get_tab_favicon of main answered")
+    second = subprocess.run([zelo, "--private", page_p], env=run.env, capture_output=True,
+                            timeout=STEP_LIMIT)
+    if second.returncode != 0:
+        raise Failure(f"the second start ended with {second.returncode}")
+    def private_page_or_no_navigation():
+        if "/page-p.html" in site.paths():
+            return "loaded"
+        if "command navigate of main answered: Command navigate not found" in browser.log():
+            return "no navigation"
+        return None
+    if wait_for("the private page", private_page_or_no_navigation) == "no navigation":
+        print("note: this build cannot navigate a tab yet; the private tab's icon is not checked")
+    else:
+        wait_for("the UI asking for the private tab's icon", lambda: browser.log().count(
+            "command get_tab_favicon of main answered") > asked)
+        time.sleep(2.0)
+        if site.icon_fetches("p") or page_p in favicon_rows(data / "browser.sqlite"):
+            raise Failure("the private tab's icon was downloaded or stored")
+        print("private tab: nothing downloaded or stored for its icon")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-        sys.exit(1)
+    run_driver(main)

@@ -39,8 +39,11 @@ Result<TabsSnapshot> create_tab(shell::Application& app, const std::string& call
   const std::string tab_id = next_tab_id(state);
   auto bounds = browser::browser_bounds(state, caller);
   if (!bounds) return bounds.error();
+  // The blank page does not take the keyboard: the UI focuses its address
+  // field for the new tab, and a page holding the keyboard would swallow what
+  // the person types there.
   auto added = add_active_tab(app, state, browser::new_window_tab(tab_id, "", true, is_private, caller),
-                              std::string(kBlankPage), *bounds, true);
+                              std::string(kBlankPage), *bounds, true, NewTabFocus::kStaysWhere);
   if (!added) return added.error();
   {
     auto splits = state.tab_splits->lock();
@@ -145,7 +148,7 @@ Result<TabsSnapshot> reopen_closed_tab(shell::Application& app, const std::strin
   BrowserTab tab = browser::new_window_tab(tab_id, entry.url, true, false, caller);
   tab.title = entry.title;
   tab.zoom = entry.zoom;
-  auto added = add_active_tab(app, state, std::move(tab), address, *bounds, false);
+  auto added = add_active_tab(app, state, std::move(tab), address, *bounds, false, NewTabFocus::kPage);
   if (!added) return added.error();
   if (auto taken = take_entry_off(); !taken) return taken.error();
   if (auto webview = app.webview(browser::tab_webview_label(tab_id))) {

@@ -18,9 +18,9 @@ Result<records::TabsSnapshot> window_snapshot(const browser::BrowserState& state
 
 Result<void> add_active_tab(shell::Application& app, const browser::BrowserState& state,
                             records::BrowserTab record, const std::string& address,
-                            const records::ViewBounds& bounds, bool tell_windows) {
+                            const records::ViewBounds& bounds, bool tell_windows, NewTabFocus focus) {
   auto made = browser::create_tab_webview(app, state, record.id, address, bounds, record.is_private,
-                                          record.window_label, true);
+                                          record.window_label, focus == NewTabFocus::kPage);
   if (!made) return made;
   auto tabs = state.tabs->lock();
   if (!tabs) {

@@ -17,15 +17,21 @@ namespace zelo::commands {
 Result<records::TabsSnapshot> window_snapshot(const browser::BrowserState& state,
                                               std::string_view window_label);
 
+// Where the keyboard goes when a tab's webview is made.
+enum class NewTabFocus {
+  kPage,        // into the new page
+  kStaysWhere,  // stays where it is: the UI that asked types into its address field
+};
+
 // Creates the webview of the new tab `record` in its window (loading
-// `address`, with the keyboard focus), then adds the record at the end of the
-// list as the window's only active tab; with `tell_windows` every window's UI
-// hears of it while the list is held. A webview whose record cannot be added
-// is closed again. Fails with the sentences of `create_tab_webview` or
-// "Browser state is unavailable".
+// `address`, taking the keyboard as `focus` says), then adds the record at the
+// end of the list as the window's only active tab; with `tell_windows` every
+// window's UI hears of it while the list is held. A webview whose record
+// cannot be added is closed again. Fails with the sentences of
+// `create_tab_webview` or "Browser state is unavailable".
 Result<void> add_active_tab(shell::Application& app, const browser::BrowserState& state,
                             records::BrowserTab record, const std::string& address,
-                            const records::ViewBounds& bounds, bool tell_windows);
+                            const records::ViewBounds& bounds, bool tell_windows, NewTabFocus focus);
 
 // Ends the window's split view when it holds the tab, and tells the window's
 // UI ("browser://split-changed" with null). Fails with "Browser state is

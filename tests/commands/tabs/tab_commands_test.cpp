@@ -84,7 +84,8 @@ TEST(CreateTab, AddsAnActiveBlankTabThenEndsTheSplit) {
   auto page = browser.page("tab-2");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->url(), "about:blank");
-  EXPECT_TRUE(page->has_focus());
+  // The keyboard stays with the UI that asked: it types into its address field.
+  EXPECT_FALSE(page->has_focus());
   EXPECT_FALSE(page->is_private());
   // A blank tab is parked until it shows a page; the first tab leaves the screen.
   EXPECT_EQ(page->bounds().x, 20000);
@@ -269,6 +270,8 @@ TEST(ReopenClosedTab, BringsBackTheNewestEntryUnderANewId) {
   EXPECT_EQ(browser.page("tab-2")->zoom(), 2.0);
   EXPECT_EQ(browser.page("tab-2")->url(), "https://c.test/page");
   EXPECT_EQ(browser.page("tab-2")->bounds().x, 220);
+  // A reopened page shows at once and takes the keyboard.
+  EXPECT_TRUE(browser.page("tab-2")->has_focus());
   auto closed = **browser.state.recently_closed->lock();
   ASSERT_EQ(closed.size(), 2u);
   EXPECT_EQ(closed.front().id, "tab-41");
