@@ -148,6 +148,17 @@ class Browser(BrowserProcess):
         key("Return")
         self.wait_answered("navigate", before)
 
+    def new_tab_typed(self, open_tab, url, name, label):
+        """Opens a tab with `open_tab` (a key or a click) and types `url`
+        straight away, without clicking the field or pressing Ctrl+L; the new
+        tab must show the page `name`."""
+        before = self.answered("create_tab")
+        open_tab()
+        self.wait_answered("create_tab", before)
+        self.wait_address_focused(label)
+        self.open_address(url)
+        self.wait_page(name, label)
+
     def quit(self):
         key("ctrl+q")
         try:
@@ -193,12 +204,7 @@ def first_run(browser, alpha, beta, walk):
     # A second tab: Ctrl+T pressed while the page has the keyboard, and the
     # address typed straight away goes into the new tab's address field.
     browser.click(PAGE_POINT)
-    before = browser.answered("create_tab")
-    key("ctrl+t")
-    browser.wait_answered("create_tab", before)
-    browser.wait_address_focused("the new tab")
-    browser.open_address(beta)
-    browser.wait_page("beta", "the second tab")
+    browser.new_tab_typed(lambda: key("ctrl+t"), beta, "beta", "the second tab")
     browser.click(FIRST_TAB_ROW)
     browser.wait_page("alpha", "the first tab, its row clicked")
     browser.click((FIRST_TAB_ROW[0], FIRST_TAB_ROW[1] + ROW_HEIGHT))
@@ -243,12 +249,7 @@ def first_run(browser, alpha, beta, walk):
 
     # A private tab, opened right after the menu was used, browses to the
     # address typed straight away; nothing of it is kept.
-    before = browser.answered("create_tab")
-    key("ctrl+shift+n")
-    browser.wait_answered("create_tab", before)
-    browser.wait_address_focused("the private tab")
-    browser.open_address(walk)
-    browser.wait_page("walk", "the private tab")
+    browser.new_tab_typed(lambda: key("ctrl+shift+n"), walk, "walk", "the private tab")
 
 
 def main():
@@ -277,12 +278,7 @@ def main():
         browser.wait_page("beta", "the second tab after the restart")
 
         # "+ Tab": the address typed straight away goes into the new tab's field.
-        before = browser.answered("create_tab")
-        browser.click(NEW_TAB)
-        browser.wait_answered("create_tab", before)
-        browser.wait_address_focused("the tab made with + Tab")
-        browser.open_address(gamma)
-        browser.wait_page("gamma", "the tab made with + Tab")
+        browser.new_tab_typed(lambda: browser.click(NEW_TAB), gamma, "gamma", "the tab made with + Tab")
     run.passed()
 
 
