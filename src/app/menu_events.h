@@ -1,9 +1,11 @@
 #pragma once
 
 // What the native menu's items do. Almost every item only tells the UI of
-// the focused browser window what the user chose; the zoom items zoom that
-// window's active tab, the tab-position items keep the stored position and
-// the check marks, and the bookmark and history items look their URL up.
+// the focused browser window what the user chose (the shortcut items that
+// the UI answers in one of its own fields first give its webview the
+// keyboard); the zoom items zoom that window's active tab, the tab-position
+// items keep the stored position and the check marks, and the bookmark and
+// history items look their URL up.
 
 #include <cstdint>
 #include <optional>
