@@ -39,5 +39,4 @@ function(zelo_embedded_ui_assets target shell_script)
     COMMENT "Building the front end and embedding it"
     VERBATIM)
   add_library(${target} STATIC ${output})
-  target_link_libraries(${target} PUBLIC zelo_core)
 endfunction()

@@ -19,7 +19,7 @@
 
 #include "browser/state/browser_state.h"
 #include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/page/find_in_page.h"
 #include "config/app_context.h"

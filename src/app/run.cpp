@@ -67,7 +67,7 @@ config::ApplicationContext build_context_on_thread(const config::EmbeddedAssets&
 
 }  // namespace
 
-void run(int argc, char** argv) {
+void run(int argc, char** argv, const config::EmbeddedAssetTable& ui_assets) {
   // 1. The command line, held whole for the set-up hook.
   LaunchOutcome launch = parse_launch_request(argc, argv);
 
@@ -109,7 +109,7 @@ void run(int argc, char** argv) {
 
   // 11. The generated application context.
   const config::ApplicationContext context =
-      build_context_on_thread(config::EmbeddedAssets(config::embedded_asset_table()));
+      build_context_on_thread(config::EmbeddedAssets(ui_assets));
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
       shell, state, tab_positions,
       std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));

@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string>
 
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 #include "tab_fixture.h"
 
 namespace zelo::shell::testing {

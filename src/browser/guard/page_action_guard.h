@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 #include "browser/state/browser_state.h"
 #include "shell/shell.h"
 

@@ -1,6 +1,6 @@
 #include "browser/state/browser_state.h"
 
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 
 namespace zelo::browser {
 

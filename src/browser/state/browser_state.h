@@ -102,7 +102,7 @@ struct BrowserState {
   // Poisoned: "Launch request is unavailable".
   Shared<std::optional<records::LaunchRequest>> launch_request;
   // The user-activity gate of the page-action guard, with its own lock,
-  // never held together with another (browser/guard/activity_gate.h).
+  // never held together with another (browser/state/activity_gate.h).
   std::shared_ptr<ActivityGate> activity_gate;
 
   // A new state with every member at its initial value.

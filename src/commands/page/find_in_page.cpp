@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "browser/scripts/script_result.h"
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 

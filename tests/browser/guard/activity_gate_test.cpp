@@ -1,7 +1,7 @@
 // The user-activity gate with a clock and inputs the test sets: every
 // threshold at its exact edge.
 
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 
 #include <gtest/gtest.h>
 

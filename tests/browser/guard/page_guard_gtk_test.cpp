@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "commands/all_commands.h"

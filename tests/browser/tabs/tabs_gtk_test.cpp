@@ -22,7 +22,7 @@
 #include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/webviews/open_tab.h"
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "commands/page/find_in_page.h"
 #include "tab_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "browser/history/history_service.h"
 #include "browser/tabs/list/labels.h"
 #include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/window/window_tabs.h"
 #include "session/coalesced_save.h"
 #include "text/white_space.h"

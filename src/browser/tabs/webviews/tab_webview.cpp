@@ -5,7 +5,7 @@
 #include "browser/tabs/hooks/tab_hooks.h"
 #include "browser/tabs/list/labels.h"
 #include "browser/tabs/webviews/open_tab.h"
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 
 namespace zelo::browser {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "tabs_browser.h"
 

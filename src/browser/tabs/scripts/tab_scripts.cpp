@@ -1,4 +1,4 @@
-#include "browser/tabs/webviews/tab_scripts.h"
+#include "browser/tabs/scripts/tab_scripts.h"
 
 #include "json/writer.h"
 

@@ -1,4 +1,4 @@
-#include "browser/guard/activity_gate.h"
+#include "browser/state/activity_gate.h"
 
 #include <utility>
 
