@@ -1,9 +1,9 @@
 #include "commands/all_commands.h"
 
 #include "commands/address_suggestions/address_suggestions_commands.h"
-#include "commands/bookmarks/bookmark_commands.h"
-#include "commands/downloads/download_commands.h"
-#include "commands/favicons/favicon_commands.h"
+#include "commands/bookmarks/bookmarks_commands.h"
+#include "commands/downloads/downloads_commands.h"
+#include "commands/favicons/favicons_commands.h"
 #include "commands/filtering/filtering_commands.h"
 #include "commands/history/history_commands.h"
 #include "commands/menu/menu_commands.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser_fixture.h"
-#include "commands/downloads/download_commands.h"
+#include "commands/downloads/downloads_commands.h"
 #include "commands/page/page_commands.h"
 #include "commands/security/security_commands.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/bookmarks/bookmark_commands.h"
+#include "commands/bookmarks/bookmarks_commands.h"
 #include "commands/history/history_commands.h"
 #include "storage_commands_fixture.h"
 

@@ -22,7 +22,7 @@
 
 #include "browser/database/bookmark_store.h"
 #include "browser/state/browser_state.h"
-#include "commands/bookmarks/bookmark_commands.h"
+#include "commands/bookmarks/bookmarks_commands.h"
 #include "database_fixture.h"
 #include "session/session_file.h"
 

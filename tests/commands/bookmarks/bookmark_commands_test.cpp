@@ -4,7 +4,7 @@
 #include "browser/database/bookmark_store.h"
 #include "browser/database/history_store.h"
 #include "browser/history/history_service.h"
-#include "commands/bookmarks/bookmark_commands.h"
+#include "commands/bookmarks/bookmarks_commands.h"
 #include "storage_commands_fixture.h"
 
 namespace zelo::commands {

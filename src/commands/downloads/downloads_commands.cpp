@@ -1,4 +1,4 @@
-#include "commands/downloads/download_commands.h"
+#include "commands/downloads/downloads_commands.h"
 
 #include <cmath>
 

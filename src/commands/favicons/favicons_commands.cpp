@@ -1,4 +1,4 @@
-#include "commands/favicons/favicon_commands.h"
+#include "commands/favicons/favicons_commands.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "commands/bookmarks/bookmark_commands.h"
+#include "commands/bookmarks/bookmarks_commands.h"
 
 #include "browser/database/bookmark_store.h"
 #include "browser/database/migrations.h"
