@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "browser/events/event_names.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/list/labels.h"
 #include "browser/tabs/list/tab_records.h"
@@ -82,7 +83,7 @@ Result<void> focus_browser_tab(shell::Application& app, const std::string& calle
   // Every press on a page asks for focus, and a page may ask in a loop: the
   // saves are coalesced into one prompt write of the latest state.
   (void)session::save_session_soon(app, state);
-  if (pointer_down) (void)app.emit_to(window_label, kPagePointerDownEvent, "null");
+  if (pointer_down) (void)app.emit_to(window_label, browser::kPagePointerDownEvent, "null");
   return browser::layout_tab_webviews(app, state);
 }
 

@@ -13,8 +13,6 @@
 
 namespace zelo::commands {
 
-inline constexpr std::string_view kPagePointerDownEvent = "browser://page-pointer-down";
-
 // Records an address change of the calling tab that loaded no new document:
 // "push" and "traverse" as a navigation, "replace" in place of the current
 // entry. The new address must stay on the webview's current origin; the same

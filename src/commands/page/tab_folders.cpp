@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "browser/events/event_names.h"
 #include "browser/guard/page_action_guard.h"
 #include "browser/scripts/script_result.h"
 #include "browser/tabs/webviews/open_tab.h"
@@ -82,7 +83,7 @@ void open_link_in_tab_folder(shell::Application& app, const std::string& caller,
         writer.string(*tab);
         writer.string(folder_id);
         writer.end_array();
-        done(app.emit_to(source.window_label, kOpenTabInFolderEvent, std::move(payload)));
+        done(app.emit_to(source.window_label, browser::kOpenTabInFolderEvent, std::move(payload)));
       });
 }
 

@@ -18,8 +18,6 @@
 
 namespace zelo::commands {
 
-inline constexpr std::string_view kOpenTabInFolderEvent = "browser://open-tab-in-folder";
-
 using TabFolders = std::vector<records::TabFolderMenuEntry>;
 using TabFoldersHandler = std::function<void(Result<TabFolders>)>;
 
