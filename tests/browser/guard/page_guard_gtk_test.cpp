@@ -25,6 +25,7 @@
 #include "dispatch/dispatcher.h"
 #include "json/writer.h"
 #include "local_server.h"
+#include "own_home.h"
 #include "page_script.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
@@ -178,21 +179,7 @@ constexpr std::string_view kNeedsInput = "This action needs a click or key press
 // the command can take longer; such a step is tried again with a new press.
 constexpr int kAttempts = 3;
 
-class PageGuardGtkTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    home_ = new testing_support::TempDir("zelo-page-guard-gtk");
-    setenv("HOME", home_->path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_->path() / "config").c_str(), 1);
-  }
-  static void TearDownTestSuite() { delete home_; }
-
-  static testing_support::TempDir* home_;
-};
-
-testing_support::TempDir* PageGuardGtkTest::home_ = nullptr;
+class PageGuardGtkTest : public testing_support::OwnHomeTest {};
 
 TEST_F(PageGuardGtkTest, OneApplicationRun) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -200,7 +187,7 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
   LocalServer server({{"/links", kLinksPage}, {"/target", kLinksPage}});
   GtkShell shell;
   browser::BrowserState state = browser::BrowserState::create();
-  **state.session_path->lock() = home_->path() / "session.json";
+  **state.session_path->lock() = home() / "session.json";
   config::ApplicationContext context = config::build_app_context(testing_support::test_ui_assets());
   context.identifier = "io.zelobrowser.PageGuardTest";
   auto dispatcher = std::make_shared<dispatch::Dispatcher>(
@@ -346,7 +333,7 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
         return !tabs.empty() && tabs[0].url == last;
       }));
       EXPECT_TRUE(wait_for([&] {
-        return testing_support::read_file(home_->path() / "session.json").find(last) != std::string::npos;
+        return testing_support::read_file(home() / "session.json").find(last) != std::string::npos;
       }));
     }
 

@@ -27,6 +27,7 @@
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_server.h"
+#include "own_home.h"
 #include "page_script.h"
 #include "session/session_file.h"
 #include "shell/gtk/gtk_internal.h"
@@ -103,24 +104,7 @@ bool save_window_picture(GtkWindow* window, const std::filesystem::path& path) {
   return saved;
 }
 
-class TabsGtkTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    data_dir_ = std::filesystem::temp_directory_path() / ("zelo-tabs-gtk-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data_dir_);
-    setenv("XDG_DATA_HOME", data_dir_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (data_dir_ / "cache").c_str(), 1);
-    setenv("HOME", data_dir_.c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;  // the web processes may still be writing their caches
-    std::filesystem::remove_all(data_dir_, ignored);
-  }
-
-  static std::filesystem::path data_dir_;
-};
-
-std::filesystem::path TabsGtkTest::data_dir_;
+class TabsGtkTest : public testing_support::OwnHomeTest {};
 
 TEST_F(TabsGtkTest, TabsBrowseRealPages) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -147,7 +131,7 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
     real(std::move(call));
   });
   LocalServer server(kPages);
-  const std::filesystem::path app_data = data_dir_ / "io.zelobrowser.TabsTest";
+  const std::filesystem::path app_data = data_dir() / "io.zelobrowser.TabsTest";
 
   char program[] = "zelo_tabs_gtk_tests";
   char* argv[] = {program, nullptr};
@@ -374,9 +358,9 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
       for (const auto& id : {private_tab}) (void)shell.webview("page-" + id)->close();
       wait_until([] { return false; }, std::chrono::seconds(1));
       shell.tasks().wait_idle();
-      EXPECT_EQ(files_containing(data_dir_, kPrivateMarker), std::vector<std::string>{});
-      EXPECT_EQ(files_containing(data_dir_, server.url("/private")), std::vector<std::string>{});
-      EXPECT_FALSE(files_containing(data_dir_, server.url("/a")).empty());
+      EXPECT_EQ(files_containing(home(), kPrivateMarker), std::vector<std::string>{});
+      EXPECT_EQ(files_containing(home(), server.url("/private")), std::vector<std::string>{});
+      EXPECT_FALSE(files_containing(home(), server.url("/a")).empty());
     }
     (void)shell.window("main")->close();
     return {};

@@ -23,6 +23,7 @@
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_server.h"
+#include "own_home.h"
 #include "page_script.h"
 #include "session/session_file.h"
 #include "shell/gtk/gtk_internal.h"
@@ -44,23 +45,7 @@ const LocalServer::Pages kPages = {
      "</script><h1>Three</h1>"},
 };
 
-class NavigationGtkTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    data_dir_ = std::filesystem::temp_directory_path() / ("zelo-navigation-gtk-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data_dir_);
-    setenv("XDG_DATA_HOME", data_dir_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (data_dir_ / "cache").c_str(), 1);
-    setenv("HOME", data_dir_.c_str(), 1);
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_dir_, ignored);
-  }
-  static std::filesystem::path data_dir_;
-};
-
-std::filesystem::path NavigationGtkTest::data_dir_;
+class NavigationGtkTest : public testing_support::OwnHomeTest {};
 
 TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -73,7 +58,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
       std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
   LocalServer server(kPages);
-  const std::filesystem::path app_data = data_dir_ / "io.zelobrowser.NavigationTest";
+  const std::filesystem::path app_data = data_dir() / "io.zelobrowser.NavigationTest";
 
   char program[] = "zelo_navigation_gtk_tests";
   char* argv[] = {program, nullptr};

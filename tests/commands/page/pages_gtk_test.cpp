@@ -26,6 +26,7 @@
 #include "dispatch/dispatcher.h"
 #include "local_http_server.h"
 #include "shell/gtk/gtk_internal.h"
+#include "own_home.h"
 #include "test_files.h"
 #include "x_click.h"
 
@@ -117,25 +118,14 @@ void serve_file_manager(FileManager& manager) {
   g_object_unref(bus);
 }
 
-class PagesGtkTest : public testing::Test {
+class PagesGtkTest : public testing_support::OwnHomeTest {
  protected:
   static void SetUpTestSuite() {
-    home_ = new testing_support::TempDir("zelo-pages-gtk");
-    setenv("HOME", home_->path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_->path() / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_->path() / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_->path() / "config").c_str(), 1);
-    std::filesystem::create_directories(home_->path() / "config");
+    OwnHomeTest::SetUpTestSuite();
     // The download folder does not exist yet: the first download makes it.
-    std::ofstream(home_->path() / "config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+    std::ofstream(config_dir() / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
   }
-  static void TearDownTestSuite() { delete home_; }
-
-  static testing_support::TempDir* home_;
 };
-
-testing_support::TempDir* PagesGtkTest::home_ = nullptr;
 
 TEST_F(PagesGtkTest, OneApplicationRun) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -311,7 +301,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
                });
       };
       EXPECT_TRUE(iterate_until(all_ended));
-      const auto folder = home_->path() / "Fetched files";
+      const auto folder = home() / "Fetched files";
       const auto downloads = **state.downloads->lock();
       std::vector<std::string> names;
       for (const auto& record : downloads) {
@@ -324,7 +314,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       EXPECT_EQ(testing_support::read_file(folder / "report.pdf"), "%PDF-report");
       EXPECT_EQ(testing_support::read_file(folder / "report (1).pdf"), "%PDF-report");
       EXPECT_EQ(testing_support::read_file(folder / "moved"), "landed");
-      EXPECT_FALSE(std::filesystem::exists(home_->path() / "evil.sh"));
+      EXPECT_FALSE(std::filesystem::exists(home() / "evil.sh"));
       for (const auto& record : downloads) {
         if (record.filename == "report.pdf") {
           EXPECT_EQ(record.status, records::DownloadStatus::completed);
@@ -371,7 +361,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       EXPECT_TRUE(iterate_until([&] { return attached().has_value(); }));
       if (const auto record = attached()) {
         EXPECT_EQ(record->status, records::DownloadStatus::completed);
-        EXPECT_EQ(record->path, home_->path() / "Fetched files" / "attached");
+        EXPECT_EQ(record->path, home() / "Fetched files" / "attached");
         EXPECT_EQ(record->bytes_received, 14u);
         EXPECT_EQ(testing_support::read_file(record->path), "attached notes");
       }
@@ -407,7 +397,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
     {
       SCOPED_TRACE("a download folder where no file can be made: the download fails and says so");
       // Not even root may create a file in /proc.
-      std::ofstream(home_->path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"/proc\"\n";
+      std::ofstream(config_dir() / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"/proc\"\n";
       g_reload_user_special_dirs_cache();
       const std::string url = server.origin() + "/files/report.pdf?unwritable";
       webkit_web_view_download_uri(tab_view->view(), url.c_str());
@@ -422,7 +412,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
         EXPECT_EQ(record->status, records::DownloadStatus::failed);
         EXPECT_EQ(record->path, std::filesystem::path("/proc/report.pdf"));
       }
-      std::ofstream(home_->path() / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
+      std::ofstream(config_dir() / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Fetched files\"\n";
       g_reload_user_special_dirs_cache();
     }
     {
@@ -432,7 +422,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
         if (record.path.filename() == "report (1).pdf") id = record.id;
       }
       EXPECT_EQ(invoke(ui->view(), "reveal_download", "{downloadId: '" + id + "'}"), R"({"ok":true,"value":null})");
-      GFile* file = g_file_new_for_path((home_->path() / "Fetched files" / "report (1).pdf").c_str());
+      GFile* file = g_file_new_for_path((home() / "Fetched files" / "report (1).pdf").c_str());
       gchar* uri = g_file_get_uri(file);
       EXPECT_EQ(file_manager.shown, std::vector<std::string>{uri});
       g_free(uri);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "local_server.h"
+#include "own_home.h"
 #include "page_script.h"
 #include "shell/gtk/gtk_internal.h"
 
@@ -77,14 +77,10 @@ class PauseMeter {
   guint source_ = 0;
 };
 
-TEST(OversizedCall, AHostilePageCannotStallTheMainLoop) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  const auto data_dir = std::filesystem::temp_directory_path() /
-                        ("zelo-oversized-call-test-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data_dir);
-  setenv("XDG_DATA_HOME", data_dir.c_str(), 1);
-  setenv("XDG_CACHE_HOME", data_dir.c_str(), 1);
+class OversizedCall : public testing_support::OwnHomeTest {};
 
+TEST_F(OversizedCall, AHostilePageCannotStallTheMainLoop) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   GtkShell shell;
   browser::BrowserState state = browser::BrowserState::create();
   config::ApplicationContext context =
@@ -167,9 +163,6 @@ TEST(OversizedCall, AHostilePageCannotStallTheMainLoop) {
     return {};
   });
   ASSERT_TRUE(ran.ok()) << ran.message();
-  // The engine's processes may still be leaving; what they leave is theirs.
-  std::error_code ignored;
-  std::filesystem::remove_all(data_dir, ignored);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"
+#include "own_home.h"
 #include "page_script.h"
 #include "shell/gtk/gtk_internal.h"
 
@@ -33,21 +34,7 @@ std::string invoke(WebKitWebView* view, const std::string& command, const std::s
   return outcome.text;
 }
 
-class GtkShellTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    data_dir_ = std::filesystem::temp_directory_path() /
-                ("zelo-shell-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data_dir_);
-    setenv("XDG_DATA_HOME", data_dir_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", data_dir_.c_str(), 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(data_dir_); }
-
-  static std::filesystem::path data_dir_;
-};
-
-std::filesystem::path GtkShellTest::data_dir_;
+class GtkShellTest : public testing_support::OwnHomeTest {};
 
 TEST_F(GtkShellTest, OneApplicationRun) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -90,7 +77,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       return event.kind == WindowEvent::Kind::kFocused && event.label == "main";
     }));
     auto data = shell.app_data_directory();
-    EXPECT_EQ(data.ok() ? data.value() : std::filesystem::path(), data_dir_ / "io.zelobrowser.ShellTest");
+    EXPECT_EQ(data.ok() ? data.value() : std::filesystem::path(), data_dir() / "io.zelobrowser.ShellTest");
     EXPECT_EQ(run_in_page(view, "return window.__ZELO_SHELL__.windowLabel;").text, "\"main\"");
     EXPECT_EQ(run_in_page(view, "return document.getElementById('root') !== null;").text, "true");
     EXPECT_EQ(run_in_page(view,
@@ -413,7 +400,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
         }
         return dialog;
       };
-      const std::filesystem::path chosen = data_dir_ / "bookmarks.html";
+      const std::filesystem::path chosen = data_dir() / "bookmarks.html";
       using Answers = std::vector<std::optional<std::vector<std::string>>>;
       auto answers = std::make_shared<Answers>();
       auto keep_answer = [answers](std::optional<std::vector<std::string>> paths) {
