@@ -15,8 +15,6 @@
 #include <glib.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,8 +22,8 @@
 #include "browser/tabs/list/tab_records.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
-#include "config/app_context.h"
 #include "dispatch/dispatcher.h"
+#include "gtk_bench_run.h"
 #include "shell/gtk/gtk_internal.h"
 #include "shell/testing/in_memory_shell.h"
 
@@ -116,17 +114,8 @@ double in_memory_batch(shell::testing::InMemoryShell& shell) {
 }
 
 void RealIpcRoundTripGetBrowserState(benchmark::State& run) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    run.SkipWithError("no display (run under xvfb-run -a dbus-run-session)");
-    return;
-  }
-  char data_dir[] = "/tmp/zelo-ipc-bench-XXXXXX";
-  if (mkdtemp(data_dir) == nullptr) {
-    run.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("XDG_DATA_HOME", data_dir, 1);
-  setenv("XDG_CACHE_HOME", data_dir, 1);
+  bench::GtkBenchRun bench_run(run, "io.zelobrowser.IpcBench");
+  if (!bench_run.ready()) return;
 
   shell::testing::InMemoryShell memory;
   browser::BrowserState memory_state = browser::BrowserState::create();
@@ -141,17 +130,11 @@ void RealIpcRoundTripGetBrowserState(benchmark::State& run) {
   shell::gtk::GtkShell shell;
   browser::BrowserState state = browser::BrowserState::create();
   add_tabs(state);
-  config::ApplicationContext context =
-      config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
-  // A name of its own on the bus, so a running browser is not asked instead.
-  context.identifier = "io.zelobrowser.IpcBench";
   auto dispatcher = make_dispatcher(shell, state);
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, bench_run.context().capabilities, dispatcher));
 
   std::string failure = reference.ok ? "" : "the in-memory shell refused the command";
-  char program[] = "zelo_dispatch_bench";
-  char* argv[] = {program, nullptr};
-  Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
+  bench_run.run(shell, [&]() -> Result<void> {
     auto ui = std::static_pointer_cast<shell::gtk::GtkWebviewImpl>(shell.webview("main"));
     if (!ui) return Error("no UI webview");
     WebKitWebView* view = ui->view();
@@ -159,7 +142,7 @@ void RealIpcRoundTripGetBrowserState(benchmark::State& run) {
     g_signal_connect(content, "script-message-with-reply-received::zeloBenchBare", G_CALLBACK(answer_bare),
                      const_cast<char*>(envelope.c_str()));
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBareHandler, nullptr);
-    while (webkit_web_view_is_loading(view) || ui->url().empty()) g_main_context_iteration(nullptr, TRUE);
+    bench::wait_until_loaded(*ui);
 
     // A first untimed batch of each warms every path.
     if (failure.empty() && (run_batch(view, kInvokeBatch) < 0 || run_batch(view, kBareBatch) < 0)) {
@@ -183,12 +166,9 @@ void RealIpcRoundTripGetBrowserState(benchmark::State& run) {
     if (bare_total > 0) run.counters["x_bare_message"] = real_total / bare_total;
     if (memory_total > 0) run.counters["x_in_memory"] = real_total / memory_total;
     (void)shell.window("main")->close();
+    if (!failure.empty()) return Error(failure);
     return {};
   });
-  if (!ran) failure = ran.message();
-  std::error_code ignored;
-  std::filesystem::remove_all(data_dir, ignored);
-  if (!failure.empty()) run.SkipWithError(failure.c_str());
 }
 // The GTK shell runs once per process: one run of 25 batches.
 BENCHMARK(RealIpcRoundTripGetBrowserState)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(25);

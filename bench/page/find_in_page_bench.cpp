@@ -11,8 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +20,7 @@
 #include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/page/find_in_page.h"
-#include "config/app_context.h"
+#include "gtk_bench_run.h"
 #include "local_http_server.h"
 #include "shell/gtk/gtk_internal.h"
 
@@ -88,17 +86,8 @@ std::optional<std::uint64_t> find_by_command(shell::Application& app, const brow
 }
 
 void FindInPageAgainstBareEvaluation(benchmark::State& run) {
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    run.SkipWithError("no display (run under xvfb-run -a dbus-run-session)");
-    return;
-  }
-  char data_dir[] = "/tmp/zelo-find-bench-XXXXXX";
-  if (mkdtemp(data_dir) == nullptr) {
-    run.SkipWithError("no temporary folder");
-    return;
-  }
-  setenv("XDG_DATA_HOME", data_dir, 1);
-  setenv("XDG_CACHE_HOME", data_dir, 1);
+  bench::GtkBenchRun bench_run(run, "io.zelobrowser.FindBench");
+  if (!bench_run.ready()) return;
 
   std::size_t needles = 0;
   const std::string page = big_page(needles);
@@ -108,14 +97,8 @@ void FindInPageAgainstBareEvaluation(benchmark::State& run) {
 
   shell::gtk::GtkShell shell;
   browser::BrowserState state = browser::BrowserState::create();
-  config::ApplicationContext context =
-      config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
-  context.identifier = "io.zelobrowser.FindBench";
-
   std::string failure;
-  char program[] = "zelo_page_bench";
-  char* argv[] = {program, nullptr};
-  Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
+  bench_run.run(shell, [&]() -> Result<void> {
     const std::string url = server.origin() + "/big";
     if (auto made = browser::create_tab_webview(shell, state, "tab-1", url, {0, 0, 800, 600}, false, "main", false);
         !made) {
@@ -123,7 +106,7 @@ void FindInPageAgainstBareEvaluation(benchmark::State& run) {
     }
     (*state.tabs->lock())->push_back(browser::new_window_tab("tab-1", url, true, false, "main"));
     auto tab = std::static_pointer_cast<shell::gtk::GtkWebviewImpl>(shell.webview("page-tab-1"));
-    while (webkit_web_view_is_loading(tab->view()) || tab->url().empty()) g_main_context_iteration(nullptr, TRUE);
+    bench::wait_until_loaded(*tab);
 
     const std::string bare_script = browser::find_in_page_script(kQuery, false);
     const std::string expected = std::to_string(needles);
@@ -148,12 +131,9 @@ void FindInPageAgainstBareEvaluation(benchmark::State& run) {
     }
     shell.tasks().wait_idle();
     (void)shell.window("main")->close();
+    if (!failure.empty()) return Error(failure);
     return {};
   });
-  if (!ran) failure = ran.message();
-  std::error_code ignored;
-  std::filesystem::remove_all(data_dir, ignored);
-  if (!failure.empty()) run.SkipWithError(failure.c_str());
 }
 BENCHMARK(FindInPageAgainstBareEvaluation)->Iterations(20)->Unit(benchmark::kMillisecond);
 
