@@ -38,13 +38,15 @@ void store(const Member& member, Value value, const char* name) {
   **held = std::move(value);
 }
 
-// Creates the webview of one tab of "main" and gives it the tab's zoom.
+// Creates the webview of one tab of "main" and gives it the tab's zoom; the
+// page of a tab in the background starts loading once the UI has loaded.
 Result<void> open_tab(shell::Application& app, const browser::BrowserState& state,
                       const std::string& id, std::string address, const records::ViewBounds& bounds,
-                      double zoom) {
-  auto created = browser::create_tab_webview(app, state, id, std::move(address), bounds,
-                                             /*is_private=*/false,
-                                             std::string(browser::kMainWindowLabel), /*focus=*/true);
+                      double zoom, bool active) {
+  auto created = browser::create_tab_webview(
+      app, state, id, std::move(address), bounds, /*is_private=*/false,
+      std::string(browser::kMainWindowLabel), /*focus=*/true,
+      active ? browser::FirstLoad::kAtOnce : browser::FirstLoad::kAfterWindowUi);
   if (!created) return created;
   if (auto webview = browser::tab_webview(app, id)) return (*webview)->set_zoom(zoom);
   return {};
@@ -58,18 +60,22 @@ Result<std::vector<records::BrowserTab>> restore_tabs(shell::Application& app,
   session::RestoredTabs restored = session::restore_open_tabs(session);
   std::vector<records::BrowserTab> tabs;
   for (session::RestoredTab& saved : restored.tabs) {
-    if (auto opened = open_tab(app, state, saved.tab.id, saved.address, bounds, saved.tab.zoom); !opened) {
+    if (auto opened = open_tab(app, state, saved.tab.id, saved.address, bounds, saved.tab.zoom, saved.active);
+        !opened) {
       return std::move(opened).error();
     }
     records::BrowserTab tab = browser::new_tab_record(saved.tab.id, saved.tab.url, saved.active);
     tab.title = std::move(saved.tab.title);
     tab.zoom = saved.tab.zoom;
+    // Its page is on its way (a tab in the background waits for the UI), so
+    // the UI asks for what only a loaded page tells once it has loaded.
+    tab.loading = true;
     tabs.push_back(std::move(tab));
   }
   if (restored.highest_tab_number) browser::raise_next_id(state, *restored.highest_tab_number);
   if (tabs.empty()) {
     const std::string id = "tab-" + std::to_string(browser::take_next_id(state));
-    if (auto opened = open_tab(app, state, id, std::string(kBlankAddress), bounds, 1.0); !opened) {
+    if (auto opened = open_tab(app, state, id, std::string(kBlankAddress), bounds, 1.0, true); !opened) {
       return std::move(opened).error();
     }
     tabs.push_back(browser::new_tab_record(id, "", true));

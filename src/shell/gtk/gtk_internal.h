@@ -6,6 +6,7 @@
 #include <webkit/webkit.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,7 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   bool register_webview(const std::shared_ptr<GtkWebviewImpl>& view);
   void unregister_webview(const std::string& label, const GtkWebviewImpl* view);
 
+  // Makes a window, not shown yet (GtkWindowImpl::show).
   Result<std::shared_ptr<GtkWindowImpl>> make_window(const WindowSettings& settings,
                                                      double min_width, double min_height);
   void rebuild_menu_bar();
@@ -102,6 +104,11 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   void detach();
   // Main thread: delivers an event to the page.
   void deliver_event(const std::string& event, const std::string& payload_json);
+  // Main thread: keeps `url` as the first page to load when `load_waiting`
+  // is called, unless a navigation or reload comes first.
+  void wait_to_load(std::string url) { waiting_url_ = std::move(url); }
+  // Main thread: starts the load kept by `wait_to_load`, if it still waits.
+  void load_waiting();
   // Main thread: this webview is the content of a popup (set before its first load).
   void set_popover(GtkPopover* popover) { popover_ = popover; }
   GtkPopover* popover() const { return popover_; }
@@ -167,6 +174,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   GtkOverlay* overlay_ = nullptr;
   GtkPopover* popover_ = nullptr;
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
+  std::optional<std::string> waiting_url_;
 
   mutable std::mutex mutex_;
   std::string committed_url_;
@@ -181,9 +189,12 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
  public:
   GtkWindowImpl(std::weak_ptr<GtkShell::State> shell, std::string label, std::string title);
 
-  // Main thread: makes the native window with its UI webview showing `page`.
+  // Main thread: makes the native window, not shown yet, with its UI
+  // webview loading `page`.
   Result<void> build(GtkShell::State& shell, const std::string& page, double width,
-                     double height, double min_width, double min_height, bool focus);
+                     double height, double min_width, double min_height);
+  // Main thread: shows the window, presented to the user when `focus`.
+  void show(bool focus);
   GtkWindow* native() const { return window_; }
   bool destroyed() const { return destroyed_.load(); }
   void on_active_changed();
@@ -191,6 +202,10 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void on_size_changed();
   // Forgets a child webview or popup that closed.
   void remove_child(const GtkWebviewImpl* view);
+  // Main thread: the UI page has loaded (or failed to, or was given up on):
+  // the child webviews waiting for it start their loads, one per turn of the
+  // main loop while nothing else is pending, so the UI's own calls go first.
+  void on_ui_loaded();
   // Main thread: a key press anywhere in the window, before the application's
   // accelerators; true when the focused child webview's key handler took it.
   bool on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
@@ -217,6 +232,8 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   // Main thread only.
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
+  bool ui_loaded_ = false;
+  std::deque<std::weak_ptr<GtkWebviewImpl>> waiting_for_ui_;
 
   mutable std::mutex mutex_;
   std::string title_;

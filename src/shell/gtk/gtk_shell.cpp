@@ -192,6 +192,17 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
       g_application_quit(application);
       return 1;
     }
+    // Shown first thing in the main loop: showing renders the window, which
+    // takes a while, and nothing of it is drawn before the loop runs anyway,
+    // so the pages that set-up opens start loading meanwhile.
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        +[](gpointer data) -> gboolean {
+          if (auto window = static_cast<std::weak_ptr<GtkWindowImpl>*>(data)->lock()) window->show(true);
+          return G_SOURCE_REMOVE;
+        },
+        new std::weak_ptr<GtkWindowImpl>(*made),
+        +[](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowImpl>*>(data); });
   }
   if (state->setup) {
     Result<void> done = state->setup();
@@ -615,8 +626,8 @@ Result<std::shared_ptr<GtkWindowImpl>> GtkShell::State::make_window(const Window
       return Error("A window labelled " + settings.label + " already exists");
     }
   }
-  Result<void> built = window->build(*this, settings.page, settings.width, settings.height,
-                                     min_width, min_height, settings.focus);
+  Result<void> built =
+      window->build(*this, settings.page, settings.width, settings.height, min_width, min_height);
   if (!built) {
     std::lock_guard lock(mutex);
     windows.erase(settings.label);
@@ -709,6 +720,7 @@ Result<std::shared_ptr<Window>> GtkShell::create_window(WindowSettings settings)
   Result<void> outcome = on_main(state_, [&]() -> Result<void> {
     auto window = state_->make_window(settings, 0, 0);
     if (!window) return window.error();
+    (*window)->show(settings.focus);
     made = window.value();
     return {};
   });

@@ -422,17 +422,28 @@ Result<void> GtkWebviewImpl::focus() {
 }
 
 Result<void> GtkWebviewImpl::navigate(const std::string& url) {
-  return with_view([&url](WebKitWebView* view) -> Result<void> {
+  return with_view([this, &url](WebKitWebView* view) -> Result<void> {
+    waiting_url_.reset();
     webkit_web_view_load_uri(view, url.c_str());
     return {};
   });
 }
 
 Result<void> GtkWebviewImpl::reload() {
-  return with_view([](WebKitWebView* view) -> Result<void> {
-    webkit_web_view_reload(view);
+  return with_view([this](WebKitWebView* view) -> Result<void> {
+    if (waiting_url_) {
+      load_waiting();
+    } else {
+      webkit_web_view_reload(view);
+    }
     return {};
   });
+}
+
+void GtkWebviewImpl::load_waiting() {
+  if (!waiting_url_ || view_ == nullptr) return;
+  const std::string url = *std::exchange(waiting_url_, std::nullopt);
+  webkit_web_view_load_uri(view_, url.c_str());
 }
 
 Result<void> GtkWebviewImpl::go_back() {
@@ -734,6 +745,14 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     std::lock_guard lock(mutex_);
     committed_url_ = url;
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    g_debug("load of %s finished", label_.c_str());
+    if (ui_) {
+      if (auto shell = shell_.lock()) {
+        if (auto window = shell->find_window(window_label_)) window->on_ui_loaded();
+      }
+    }
   }
   if (!hooks_.page_load) return;
   if (event == WEBKIT_LOAD_STARTED) hooks_.page_load(*this, url, LoadPhase::kStarted);

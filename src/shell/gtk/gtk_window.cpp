@@ -13,6 +13,9 @@
 namespace zelo::shell::gtk {
 namespace {
 
+// How long pages that wait for a window's UI wait at the most.
+constexpr unsigned kUiLoadWaitMs = 10000;
+
 gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation,
                            gpointer data) {
   auto* window = static_cast<GtkWindowImpl*>(data);
@@ -79,7 +82,7 @@ GtkWindowImpl::GtkWindowImpl(std::weak_ptr<GtkShell::State> shell, std::string l
     : shell_(std::move(shell)), label_(std::move(label)), title_(std::move(title)) {}
 
 Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& page, double width,
-                                  double height, double min_width, double min_height, bool focus) {
+                                  double height, double min_width, double min_height) {
   ui_ = std::make_shared<GtkWebviewImpl>(shell_, label_, label_, true, false);
   if (!shell.register_webview(ui_)) return Error("A webview labelled " + label_ + " already exists");
   ui_->build(shell, {}, {});
@@ -128,12 +131,44 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
 
   webkit_web_view_load_uri(ui_->view(), (std::string(kAppOrigin) + "/" + page).c_str());
+  // Pages waiting for the UI are not held back for long by a UI page that
+  // never finishes.
+  shell.main.post_after(kUiLoadWaitMs, [weak = weak_from_this()] {
+    if (auto window = weak.lock()) window->on_ui_loaded();
+  });
+  return {};
+}
+
+void GtkWindowImpl::show(bool focus) {
+  if (window_ == nullptr) return;
   if (focus) {
     gtk_window_present(window_);
   } else {
     gtk_widget_set_visible(GTK_WIDGET(window_), TRUE);
   }
-  return {};
+}
+
+void GtkWindowImpl::on_ui_loaded() {
+  if (ui_loaded_) return;
+  ui_loaded_ = true;
+  if (waiting_for_ui_.empty()) return;
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer data) -> gboolean {
+        auto window = static_cast<std::weak_ptr<GtkWindowImpl>*>(data)->lock();
+        if (!window) return G_SOURCE_REMOVE;
+        while (!window->waiting_for_ui_.empty()) {
+          auto next = window->waiting_for_ui_.front().lock();
+          window->waiting_for_ui_.pop_front();
+          if (next) {
+            next->load_waiting();
+            break;
+          }
+        }
+        return window->waiting_for_ui_.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      new std::weak_ptr<GtkWindowImpl>(weak_from_this()),
+      +[](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowImpl>*>(data); });
 }
 
 bool GtkWindowImpl::on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
@@ -267,7 +302,12 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::create_child_webview(WebviewSett
     view->set_overlay(self->overlay_);
     placed = view->set_bounds(settings.bounds);
     gtk_overlay_add_overlay(self->overlay_, view->widget());
-    webkit_web_view_load_uri(view->view(), settings.url.c_str());
+    if (settings.load_after_window_ui && !self->ui_loaded_) {
+      view->wait_to_load(std::move(settings.url));
+      self->waiting_for_ui_.push_back(view);
+    } else {
+      webkit_web_view_load_uri(view->view(), settings.url.c_str());
+    }
     if (settings.focus) gtk_widget_grab_focus(view->widget());
     made = view;
     return placed;

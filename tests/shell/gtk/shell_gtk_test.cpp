@@ -58,6 +58,20 @@ TEST_F(GtkShellTest, OneApplicationRun) {
     auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
     if (!ui) return Error("no UI webview");
     WebKitWebView* view = ui->view();
+    // Made before the UI has loaded: one page waits for it, the other is
+    // sent elsewhere while it waits.
+    constexpr const char* kWaitedPage = "data:text/plain,waited";
+    constexpr const char* kInsteadPage = "data:text/plain,instead";
+    auto waiting = shell.window("main")->create_child_webview(
+        {.label = "page-shell-waiting", .url = kWaitedPage, .bounds = {0, 0, 10, 10}, .focus = false,
+         .load_after_window_ui = true});
+    auto sent_elsewhere = shell.window("main")->create_child_webview(
+        {.label = "page-shell-sent-elsewhere", .url = kWaitedPage, .bounds = {0, 0, 10, 10}, .focus = false,
+         .load_after_window_ui = true});
+    if (!waiting.ok() || !sent_elsewhere.ok()) return Error("no waiting child webviews");
+    EXPECT_EQ(webkit_web_view_get_uri(std::static_pointer_cast<GtkWebviewImpl>(*waiting)->view()), nullptr);
+    EXPECT_TRUE((*sent_elsewhere)->navigate(kInsteadPage).ok());
+
     bool loaded = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!loaded && std::chrono::steady_clock::now() < deadline) {
@@ -65,6 +79,19 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       loaded = !webkit_web_view_is_loading(view) && !ui->url().empty();
     }
     EXPECT_EQ(ui->url(), "zelo://app/index.html");
+    {
+      SCOPED_TRACE("pages that wait for the UI load once it has loaded");
+      auto settled = [](const std::shared_ptr<Webview>& page) {
+        return !webkit_web_view_is_loading(std::static_pointer_cast<GtkWebviewImpl>(page)->view()) &&
+               !page->url().empty();
+      };
+      EXPECT_TRUE(wait_until([&] { return settled(*waiting) && settled(*sent_elsewhere); }));
+      for (int i = 0; i < 200; ++i) g_main_context_iteration(nullptr, FALSE);
+      EXPECT_EQ((*waiting)->url(), kWaitedPage);
+      EXPECT_EQ((*sent_elsewhere)->url(), kInsteadPage);
+      (void)(*waiting)->close();
+      (void)(*sent_elsewhere)->close();
+    }
     for (int i = 0; i < 3000 && shell.focused_window() == nullptr; ++i) {
       g_main_context_iteration(nullptr, FALSE);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -37,7 +37,7 @@ shell::WebviewHooks tab_webview_hooks(shell::Application& app, const BrowserStat
 Result<void> create_tab_webview(shell::Application& app, const BrowserState& state,
                                 const std::string& tab_id, std::string url,
                                 const records::ViewBounds& bounds, bool is_private,
-                                const std::string& window_label, bool focus) {
+                                const std::string& window_label, bool focus, FirstLoad first_load) {
   auto window = app.window(window_label);
   if (!window) return Error(std::string(kBrowserWindowUnavailable));
   if (!state.filter_settings->lock()) return Error(std::string(kFilterSettingsUnavailable));
@@ -48,6 +48,7 @@ Result<void> create_tab_webview(shell::Application& app, const BrowserState& sta
   settings.bounds = {bounds.x, bounds.y, at_least_one(bounds.width), at_least_one(bounds.height)};
   settings.private_mode = is_private;
   settings.focus = focus;
+  settings.load_after_window_ui = first_load == FirstLoad::kAfterWindowUi;
   settings.scripts = tab_document_start_scripts(state.custom_context_menu_enabled->load());
   settings.hooks = tab_webview_hooks(app, state, tab_id);
   auto made = window->create_child_webview(std::move(settings));

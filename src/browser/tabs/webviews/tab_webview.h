@@ -22,11 +22,16 @@ namespace zelo::browser {
 
 inline constexpr std::string_view kBrowserWindowUnavailable = "Browser window is unavailable";
 
+// When a tab's page starts loading: at once, or once its window's UI page
+// has loaded (the tabs a start restores in the background, so the window's
+// UI and its active tab do not start behind them).
+enum class FirstLoad { kAtOnce, kAfterWindowUi };
+
 // Creates the tab's webview in the window labelled `window_label`, loading
 // `url` (absolute; "about:blank" for a blank tab) at `bounds`, whose width
 // and height are raised to 1 when below 1 or not a number. A private tab's
 // webview keeps nothing in the browser profile. `focus`: the webview takes
-// the keyboard focus. Last, the webview gets the browser's shortcut keys
+// the keyboard focus. `first_load`: when `url` starts loading. Last, the webview gets the browser's shortcut keys
 // for its window (browser_shortcuts.h). Fails with "Browser window is
 // unavailable", "Filter settings are unavailable" or the shell's refusal (a
 // label in use), and nothing is left behind then; or, when the webview went
@@ -34,7 +39,8 @@ inline constexpr std::string_view kBrowserWindowUnavailable = "Browser window is
 Result<void> create_tab_webview(shell::Application& app, const BrowserState& state,
                                 const std::string& tab_id, std::string url,
                                 const records::ViewBounds& bounds, bool is_private,
-                                const std::string& window_label, bool focus);
+                                const std::string& window_label, bool focus,
+                                FirstLoad first_load = FirstLoad::kAtOnce);
 
 // Closes the tab's webview if it exists; a failure to close is ignored.
 void close_tab_webview(shell::Application& app, const std::string& tab_id);
