@@ -1,9 +1,9 @@
 // The baseline of the start-up benchmark: a minimal GTK 4 + WebKitGTK
 // program with one window and one plain webview per URL. The first webview
 // fills the window; the others are parked far off screen, the way the
-// browser keeps the tabs that are not shown. Prints "loaded <count>" on
-// standard output once every page has finished loading, then runs until it
-// is ended.
+// browser keeps the tabs that are not shown. Prints "shown loaded" on
+// standard output once the page of the first webview has finished loading
+// and "loaded <count>" once every page has, then runs until it is ended.
 //   zelo_bare_webviews WIDTH HEIGHT URL...
 
 #include <gtk/gtk.h>
@@ -35,6 +35,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event != WEBKIT_LOAD_FINISHED) return;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
   auto* pages = static_cast<Pages*>(data);
+  if (GTK_WIDGET(view) == pages->shown) {
+    std::printf("shown loaded\n");
+    std::fflush(stdout);
+  }
   if (++pages->loaded == pages->total) {
     std::printf("loaded %d\n", pages->total);
     std::fflush(stdout);

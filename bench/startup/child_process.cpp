@@ -79,14 +79,15 @@ Result<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv,
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), output_(other.output_), seen_(std::move(other.seen_)) {
+    : pid_(other.pid_), output_(other.output_), partial_line_(std::move(other.partial_line_)) {
   other.pid_ = -1;
   other.output_ = -1;
 }
 
 ChildProcess::~ChildProcess() { stop(); }
 
-bool ChildProcess::wait_for(std::string_view text, std::chrono::seconds limit) {
+bool ChildProcess::read_lines(const std::function<bool(std::string_view line)>& seen,
+                              std::chrono::seconds limit) {
   const auto deadline = Clock::now() + limit;
   char buffer[8192];
   while (output_ >= 0) {
@@ -96,10 +97,12 @@ bool ChildProcess::wait_for(std::string_view text, std::chrono::seconds limit) {
     if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
     const ssize_t got = ::read(output_, buffer, sizeof buffer);
     if (got <= 0) return false;
-    seen_.append(buffer, static_cast<std::size_t>(got));
-    if (seen_.find(text) != std::string::npos) return true;
-    // Keep only what could begin the text in the next read.
-    if (seen_.size() > text.size()) seen_.erase(0, seen_.size() - text.size());
+    partial_line_.append(buffer, static_cast<std::size_t>(got));
+    std::size_t begin = 0;
+    for (std::size_t end; (end = partial_line_.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      if (seen(std::string_view(partial_line_).substr(begin, end - begin))) return true;
+    }
+    partial_line_.erase(0, begin);
   }
   return false;
 }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,7 @@ class ChildProcess {
  public:
   // Starts `argv` (the program path first) with `environment` ("NAME=value"
   // entries, the whole environment); its standard output is read by
-  // `wait_for`, its standard error goes to /dev/null.
+  // `read_lines`, its standard error goes to /dev/null.
   static Result<ChildProcess> start(const std::vector<std::string>& argv,
                                     const std::vector<std::string>& environment);
 
@@ -32,9 +33,9 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  // Reads the standard output until `text` appears in it; false when it
-  // ended or `limit` passed first.
-  bool wait_for(std::string_view text, std::chrono::seconds limit);
+  // Hands each whole line of the standard output to `seen` until it answers
+  // true; false when the output ended or `limit` passed first.
+  bool read_lines(const std::function<bool(std::string_view line)>& seen, std::chrono::seconds limit);
 
   // Ends the program (SIGTERM, then SIGKILL after a grace time) and waits
   // until it and every process it left behind have exited.
@@ -45,7 +46,7 @@ class ChildProcess {
 
   pid_t pid_ = -1;
   int output_ = -1;
-  std::string seen_;
+  std::string partial_line_;
 };
 
 }  // namespace zelo::bench

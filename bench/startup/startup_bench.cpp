@@ -1,17 +1,23 @@
 // Start-up with a saved session of 1, 5 and 50 tabs on local pages: the real
-// `zelo` program, from its start to its UI being ready (the UI page's first
-// get_browser_state answered, read from the program's zelo-shell debug log),
-// against a bare GTK 4 + WebKitGTK program (bare_webviews.cpp) opening the
-// same number of webviews on the same pages, to all of them loaded. The two
-// take turns in the same run, each going first every other time, after one
-// start of each that is not measured (it makes the data folder and fills
-// the caches). Needs a display and a session bus:
+// `zelo` program against a bare GTK 4 + WebKitGTK program (bare_webviews.cpp)
+// opening the same number of webviews on the same pages. Each start is timed
+// from the start of the program to two points, read from the programs'
+// standard output (zelo's zelo-shell debug log):
+// - ready, what a person waits for: zelo's UI page has its first answer to
+//   get_browser_state and the page of the active (first) tab has loaded; the
+//   bare program's shown (first) page has loaded;
+// - all loaded: zelo's UI is ready and every tab's page has loaded; every
+//   page of the bare program has loaded.
+// Both points cover the same pages on both sides; zelo's UI comes on top.
+// The two programs take turns in the same run, each going first every other
+// time, after one start of each that is not measured (it makes the data
+// folder and fills the caches). Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session build/bench/startup/zelo_startup_bench
 //
-// Counters:
-//   zelo_to_bare   start-up time of zelo / that of the bare program
-//   zelo_ms        start-up time of zelo to its UI ready
-//   bare_ms        start-up time of the bare program to its pages loaded
+// Counters (the benchmark's own time is zelo's time to ready):
+//   x_bare_ready       zelo's time to ready / the bare program's
+//   x_bare_all_loaded  zelo's time to all loaded / the bare program's
+//   zelo_ready_ms, bare_ready_ms, zelo_all_loaded_ms, bare_all_loaded_ms
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,8 +43,76 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUiReady = "command get_browser_state of main answered: ok";
+constexpr std::string_view kTabLoaded = "load of page-";  // "load of page-<tab id> finished"
+constexpr std::string_view kActiveTabLoaded = "load of page-tab-1 finished";
+constexpr std::string_view kBareShownLoaded = "shown loaded";
 constexpr std::string_view kBareLoaded = "loaded ";
 constexpr std::chrono::seconds kStartLimit{180};
+
+// The two points of one start, from the start of the program.
+struct StartTimes {
+  Clock::duration ready{};
+  Clock::duration all_loaded{};
+};
+
+// Reads one program's output lines and notes when each point was reached.
+class Points {
+ public:
+  virtual ~Points() = default;
+  // True once both points are reached.
+  bool see(std::string_view line, Clock::duration since_start) {
+    note(line);
+    if (!times_.ready.count() && ready()) times_.ready = since_start;
+    if (!times_.all_loaded.count() && all_loaded()) times_.all_loaded = since_start;
+    return times_.ready.count() && times_.all_loaded.count();
+  }
+  const StartTimes& times() const { return times_; }
+
+ private:
+  virtual void note(std::string_view line) = 0;
+  virtual bool ready() const = 0;
+  virtual bool all_loaded() const = 0;
+
+  StartTimes times_;
+};
+
+class ZeloPoints final : public Points {
+ public:
+  explicit ZeloPoints(int tabs) : tabs_(tabs) {}
+
+ private:
+  void note(std::string_view line) override {
+    if (line.find(kUiReady) != std::string_view::npos) ui_ready_ = true;
+    if (line.find(kActiveTabLoaded) != std::string_view::npos) active_loaded_ = true;
+    if (const auto at = line.find(kTabLoaded); at != std::string_view::npos && line.ends_with(" finished")) {
+      loaded_.emplace(line.substr(at));
+    }
+  }
+  bool ready() const override { return ui_ready_ && active_loaded_; }
+  bool all_loaded() const override { return ui_ready_ && static_cast<int>(loaded_.size()) == tabs_; }
+
+  int tabs_;
+  bool ui_ready_ = false;
+  bool active_loaded_ = false;
+  std::set<std::string, std::less<>> loaded_;
+};
+
+class BarePoints final : public Points {
+ public:
+  explicit BarePoints(int tabs) : all_(std::string(kBareLoaded) + std::to_string(tabs)) {}
+
+ private:
+  void note(std::string_view line) override {
+    if (line == kBareShownLoaded) shown_loaded_ = true;
+    if (line == all_) all_loaded_ = true;
+  }
+  bool ready() const override { return shown_loaded_; }
+  bool all_loaded() const override { return all_loaded_; }
+
+  std::string all_;
+  bool shown_loaded_ = false;
+  bool all_loaded_ = false;
+};
 
 std::optional<std::string> session_page(const std::string& path) {
   if (path == "/favicon.ico") {
@@ -76,7 +151,7 @@ class StartupBench {
 
   bool ready() const { return !root_.empty(); }
 
-  Result<Clock::duration> start_zelo(int tabs) {
+  Result<StartTimes> start_zelo(int tabs) {
     records::PersistedSession session;
     for (const std::string& url : urls(tabs)) {
       const std::string id = "tab-" + std::to_string(session.tabs.size() + 1);
@@ -86,14 +161,16 @@ class StartupBench {
     std::ofstream(data_folder_ / "session.json") << records::write_persisted_session_json(session);
     std::vector<std::string> environment = base_environment();
     environment.push_back("G_MESSAGES_DEBUG=zelo-shell");
-    return time_to({ZELO_PROGRAM}, environment, kUiReady);
+    ZeloPoints points(tabs);
+    return time_to({ZELO_PROGRAM}, environment, points);
   }
 
-  Result<Clock::duration> start_bare(int tabs) {
+  Result<StartTimes> start_bare(int tabs) {
     std::vector<std::string> argv{BARE_WEBVIEWS_PROGRAM, std::to_string(window_width_),
                                   std::to_string(window_height_)};
     for (const std::string& url : urls(tabs)) argv.push_back(url);
-    return time_to(argv, base_environment(), std::string(kBareLoaded) + std::to_string(tabs));
+    BarePoints points(tabs);
+    return time_to(argv, base_environment(), points);
   }
 
   // The first start of each program is not measured.
@@ -131,20 +208,19 @@ class StartupBench {
     return environment;
   }
 
-  // From the start of the program to `text` in its standard output (where
-  // GLib writes debug messages); the program is ended afterwards, outside
-  // the time.
-  static Result<Clock::duration> time_to(const std::vector<std::string>& argv,
-                                         const std::vector<std::string>& environment,
-                                         std::string_view text) {
+  // From the start of the program to each point, as its standard output
+  // (where GLib writes debug messages) tells; the program is ended
+  // afterwards, outside the time.
+  static Result<StartTimes> time_to(const std::vector<std::string>& argv,
+                                    const std::vector<std::string>& environment, Points& points) {
     const auto start = Clock::now();
     auto child = ChildProcess::start(argv, environment);
     if (!child) return child.error();
-    const bool seen = child->wait_for(text, kStartLimit);
-    const auto time = Clock::now() - start;
+    const bool seen = child->read_lines(
+        [&](std::string_view line) { return points.see(line, Clock::now() - start); }, kStartLimit);
     child->stop();
-    if (!seen) return Error(argv.front() + " never printed \"" + std::string(text) + "\"");
-    return time;
+    if (!seen) return Error(argv.front() + " never reached both points of its start");
+    return points.times();
   }
 
   testing_support::LocalHttpServer server_;
@@ -171,11 +247,11 @@ void StartupAgainstBareWebviews(benchmark::State& run) {
     return;
   }
   const int tabs = static_cast<int>(run.range(0));
-  Clock::duration zelo_time{};
-  Clock::duration bare_time{};
+  StartTimes zelo_total;
+  StartTimes bare_total;
   for (auto _ : run) {
-    Result<Clock::duration> zelo = Error("not run");
-    Result<Clock::duration> bare = Error("not run");
+    Result<StartTimes> zelo = Error("not run");
+    Result<StartTimes> bare = Error("not run");
     if (turns++ % 2 == 0) {
       zelo = bench.start_zelo(tabs);
       bare = bench.start_bare(tabs);
@@ -187,14 +263,22 @@ void StartupAgainstBareWebviews(benchmark::State& run) {
       run.SkipWithError((!zelo ? zelo.message() : bare.message()).c_str());
       return;
     }
-    run.SetIterationTime(std::chrono::duration<double>(*zelo).count());
-    zelo_time += *zelo;
-    bare_time += *bare;
+    run.SetIterationTime(std::chrono::duration<double>(zelo->ready).count());
+    zelo_total.ready += zelo->ready;
+    zelo_total.all_loaded += zelo->all_loaded;
+    bare_total.ready += bare->ready;
+    bare_total.all_loaded += bare->all_loaded;
   }
   const double iterations = static_cast<double>(run.iterations());
-  run.counters["zelo_to_bare"] = std::chrono::duration<double>(zelo_time) / bare_time;
-  run.counters["zelo_ms"] = std::chrono::duration<double, std::milli>(zelo_time).count() / iterations;
-  run.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare_time).count() / iterations;
+  auto mean_ms = [iterations](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() / iterations;
+  };
+  run.counters["x_bare_ready"] = std::chrono::duration<double>(zelo_total.ready) / bare_total.ready;
+  run.counters["x_bare_all_loaded"] = std::chrono::duration<double>(zelo_total.all_loaded) / bare_total.all_loaded;
+  run.counters["zelo_ready_ms"] = mean_ms(zelo_total.ready);
+  run.counters["bare_ready_ms"] = mean_ms(bare_total.ready);
+  run.counters["zelo_all_loaded_ms"] = mean_ms(zelo_total.all_loaded);
+  run.counters["bare_all_loaded_ms"] = mean_ms(bare_total.all_loaded);
 }
 BENCHMARK(StartupAgainstBareWebviews)
     ->Arg(1)
