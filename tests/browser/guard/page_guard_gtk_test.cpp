@@ -22,11 +22,11 @@
 #include "commands/all_commands.h"
 #include "commands/page/tab_folders.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "json/writer.h"
 #include "local_server.h"
 #include "own_home.h"
 #include "page_script.h"
+#include "real_commands.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
 #include "test_ui_page.h"
@@ -190,11 +190,8 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
   **state.session_path->lock() = home() / "session.json";
   config::ApplicationContext context = config::build_app_context(testing_support::test_ui_assets());
   context.identifier = "io.zelobrowser.PageGuardTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
   PageCallLog page_calls;
-  shell.set_ipc_handler(page_calls.wrap(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher)));
+  shell.set_ipc_handler(page_calls.wrap(testing_support::real_command_handler(shell, state, context)));
 
   const auto tab_ids = [&] {
     std::vector<std::string> ids;

@@ -21,14 +21,13 @@
 #include "browser/history/history_service.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/webviews/open_tab.h"
 #include "browser/tabs/scripts/tab_scripts.h"
-#include "commands/all_commands.h"
+#include "browser/tabs/webviews/open_tab.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "local_server.h"
 #include "own_home.h"
 #include "page_script.h"
+#include "real_commands.h"
 #include "session/session_file.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
@@ -112,10 +111,7 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
   browser::BrowserState state = browser::BrowserState::create();
   config::ApplicationContext context = config::build_app_context(testing_support::test_ui_assets());
   context.identifier = "io.zelobrowser.TabsTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
-  IpcHandler real = dispatch::make_ipc_handler(shell, context.capabilities, dispatcher);
+  IpcHandler real = testing_support::real_command_handler(shell, state, context);
   // The page commands the injected scripts call are answered here, so the
   // scripts are checked on their own: every such call is recorded.
   std::vector<std::string> page_calls;

@@ -19,12 +19,11 @@
 #include "browser/database/startup.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
-#include "commands/all_commands.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "local_server.h"
 #include "own_home.h"
 #include "page_script.h"
+#include "real_commands.h"
 #include "session/session_file.h"
 #include "shell/gtk/gtk_internal.h"
 #include "test_ui_page.h"
@@ -53,10 +52,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
   browser::BrowserState state = browser::BrowserState::create();
   config::ApplicationContext context = config::build_app_context(testing_support::test_ui_assets());
   context.identifier = "io.zelobrowser.NavigationTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  shell.set_ipc_handler(testing_support::real_command_handler(shell, state, context));
   LocalServer server(kPages);
   const std::filesystem::path app_data = data_dir() / "io.zelobrowser.NavigationTest";
 

@@ -21,12 +21,11 @@
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
-#include "commands/all_commands.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "local_http_server.h"
-#include "shell/gtk/gtk_internal.h"
 #include "own_home.h"
+#include "real_commands.h"
+#include "shell/gtk/gtk_internal.h"
 #include "test_files.h"
 #include "x_click.h"
 
@@ -202,10 +201,7 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
   config::ApplicationContext context =
       config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
   context.identifier = "io.zelobrowser.PagesTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  shell.set_ipc_handler(testing_support::real_command_handler(shell, state, context));
   FileManager file_manager;
 
   char program[] = "zelo_pages_gtk_tests";

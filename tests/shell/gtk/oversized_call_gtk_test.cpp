@@ -12,12 +12,11 @@
 #include <string>
 
 #include "browser/state/browser_state.h"
-#include "commands/all_commands.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "local_server.h"
 #include "own_home.h"
 #include "page_script.h"
+#include "real_commands.h"
 #include "shell/gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -86,10 +85,7 @@ TEST_F(OversizedCall, AHostilePageCannotStallTheMainLoop) {
   config::ApplicationContext context =
       config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
   context.identifier = "io.zelobrowser.OversizedCallTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  shell.set_ipc_handler(testing_support::real_command_handler(shell, state, context));
 
   char program[] = "zelo_shell_gtk_oversized_call_tests";
   char* argv[] = {program, nullptr};

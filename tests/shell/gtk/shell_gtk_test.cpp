@@ -15,11 +15,10 @@
 #include <thread>
 
 #include "browser/state/browser_state.h"
-#include "commands/all_commands.h"
 #include "config/app_context.h"
-#include "dispatch/dispatcher.h"
 #include "own_home.h"
 #include "page_script.h"
+#include "real_commands.h"
 #include "shell/gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -43,10 +42,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
   config::ApplicationContext context =
       config::build_app_context(config::EmbeddedAssets(config::embedded_asset_table()));
   context.identifier = "io.zelobrowser.ShellTest";
-  auto dispatcher = std::make_shared<dispatch::Dispatcher>(
-      shell, state, menu::TabPositionMenuState{},
-      std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
-  shell.set_ipc_handler(dispatch::make_ipc_handler(shell, context.capabilities, dispatcher));
+  shell.set_ipc_handler(testing_support::real_command_handler(shell, state, context));
   std::vector<WindowEvent> window_events;
   shell.add_window_listener([&](const WindowEvent& event) { window_events.push_back(event); });
 
