@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "browser/database/startup.h"
 #include "browser/history/history_service.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
@@ -134,11 +133,7 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
   bool checked = false;
   Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
     checked = true;
-    std::filesystem::create_directories(app_data);
-    **state.session_path->lock() = app_data / "session.json";
-    auto store = database::open_store_at_startup(app_data);
-    if (!store) return Error("no database: " + store.message());
-    **state.database->lock() = std::move(store->connection);
+    if (auto kept = testing_support::keep_stores_in(state, app_data); !kept) return kept;
 
     auto ui = gtk_webview(shell, "main");
     WebKitWebView* ui_view = ui->view();

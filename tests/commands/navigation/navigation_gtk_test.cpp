@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "browser/database/startup.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "config/app_context.h"
@@ -61,11 +60,7 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
   bool checked = false;
   Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
     checked = true;
-    std::filesystem::create_directories(app_data);
-    **state.session_path->lock() = app_data / "session.json";
-    auto store = database::open_store_at_startup(app_data);
-    if (!store) return Error("no database: " + store.message());
-    **state.database->lock() = std::move(store->connection);
+    if (auto kept = testing_support::keep_stores_in(state, app_data); !kept) return kept;
 
     auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
     WebKitWebView* ui_view = ui->view();
