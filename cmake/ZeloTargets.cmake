@@ -9,6 +9,11 @@ function(zelo_strict_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZELO_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12's optimiser reports overlapping copies inside std::string
+    # concatenation that cannot happen (GCC bug 105329); it stays a warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 
