@@ -47,11 +47,34 @@ describe("saving bookmark edits", () => {
     });
     const saved: BookmarkNode[][] = [];
     const failed: string[] = [];
-    const save = bookmarkSaveQueue((nodes) => saved.push(nodes), (text) => failed.push(text));
-    void save({ type: "added", node: mine });
-    await save({ type: "added", node: theirs });
+    const queue = bookmarkSaveQueue((nodes) => saved.push(nodes), (text) => failed.push(text));
+    queue.open();
+    void queue.save({ type: "added", node: mine });
+    await queue.save({ type: "added", node: theirs });
     expect(shell.commands()).toEqual(["load_bookmarks", "save_bookmarks", "load_bookmarks", "save_bookmarks"]);
     expect(saved).toEqual([[mine]]);
     expect(failed).toEqual(["Bookmarks could not be saved"]);
+  });
+
+  it("sends nothing before it is opened, then the waiting edits in the order they were made", async () => {
+    let stored: BookmarkNode[] = [];
+    const shell = installRecordingShell({
+      answers: {
+        load_bookmarks: () => ({ value: stored }),
+        save_bookmarks: (args) => {
+          stored = args.bookmarks as BookmarkNode[];
+          return { value: null };
+        },
+      },
+    });
+    const saved: BookmarkNode[][] = [];
+    const queue = bookmarkSaveQueue((nodes) => saved.push(nodes), () => {});
+    await queue.save({ type: "added", node: mine });
+    await queue.save({ type: "added", node: theirs });
+    expect(shell.commands()).toEqual([]);
+    queue.open();
+    await queue.save({ type: "removed", id: "mine" });
+    expect(shell.commands()).toEqual(["load_bookmarks", "save_bookmarks", "load_bookmarks", "save_bookmarks", "load_bookmarks", "save_bookmarks"]);
+    expect(saved).toEqual([[mine], [theirs, mine], [theirs]]);
   });
 });

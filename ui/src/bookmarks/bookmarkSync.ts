@@ -25,16 +25,40 @@ export async function saveEditToStoredTree(edit: BookmarkEdit): Promise<Bookmark
   return next;
 }
 
+/** One window's bookmark saves. */
+export interface BookmarkSaveQueue {
+  /** Saves an edit after the ones before it; before `open` the edit waits. */
+  save(edit: BookmarkEdit): Promise<void>;
+  /** The start-up load has run: the waiting edits go out, in the order they were made. */
+  open(): void;
+}
+
 /**
  * Runs the saves of one window one after another, in the order the edits were made; each
- * success hands over the stored tree, each failure its sentence.
+ * success hands over the stored tree, each failure its sentence. Nothing is sent before the
+ * window's start-up load has run: reading the store earlier would use up the one-time hand-over
+ * of the old local bookmark list, which only that load carries.
  */
-export function bookmarkSaveQueue(onSaved: (nodes: BookmarkNode[]) => void, onFailed: (text: string) => void) {
+export function bookmarkSaveQueue(onSaved: (nodes: BookmarkNode[]) => void, onFailed: (text: string) => void): BookmarkSaveQueue {
   let queue: Promise<void> = Promise.resolve();
-  return (edit: BookmarkEdit): Promise<void> => {
+  let opened = false;
+  const waiting: BookmarkEdit[] = [];
+  const enqueue = (edit: BookmarkEdit) => {
     queue = queue.then(
       () => saveEditToStoredTree(edit).then(onSaved, (error: unknown) => onFailed(errorText(error))),
     );
     return queue;
+  };
+  return {
+    save(edit) {
+      if (opened) return enqueue(edit);
+      waiting.push(edit);
+      return queue;
+    },
+    open() {
+      if (opened) return;
+      opened = true;
+      for (const edit of waiting.splice(0)) void enqueue(edit);
+    },
   };
 }

@@ -66,6 +66,64 @@ describe("start-up", () => {
     expect(window.localStorage.getItem("browser.bookmarks")).toBeNull();
   });
 
+  it.each([
+    ["succeeds", { value: [{ type: "bookmark", id: "old", title: "Old", url: "https://old.example/", description: "" }] }, true],
+    ["fails", { error: "Browser database is unavailable" }, false],
+  ])("an edit made while the start-up load of the old list is pending never reads the store first; the load %s", async (_case, answer, sent) => {
+    window.localStorage.setItem("browser.bookmarks", '[{"id":"old","title":"Old","url":"https://old.example/"}]');
+    let answerLoad: (value: unknown) => void = () => {};
+    let stored: unknown[] = [];
+    const shell = installRecordingShell({
+      answers: {
+        load_bookmarks: (args) => {
+          const legacy = args.legacyBookmarks as unknown[];
+          if (legacy.length === 0) return { value: stored };
+          return { value: new Promise((resolve) => (answerLoad = resolve)) };
+        },
+        save_bookmarks: (args) => {
+          stored = args.bookmarks as unknown[];
+          return { value: null };
+        },
+      },
+    });
+    render(<BrowserWindowUi />);
+    await waitFor(() => expect(shell.commands()).toContain("load_bookmarks"));
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    fireEvent.click(screen.getByRole("button", { name: "Folder" }));
+    await settle();
+    expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
+    if ("value" in answer) {
+      stored = answer.value;
+      await act(async () => answerLoad(answer.value));
+    } else {
+      await act(async () => answerLoad(Promise.reject(answer.error)));
+    }
+    await settle();
+    expect(window.localStorage.getItem("browser.bookmarks") === null).toBe(sent);
+    expect(shell.argsOf("load_bookmarks")[0]).toMatchObject({ legacyBookmarks: [{ id: "old", title: "Old" }] });
+    if (sent) {
+      expect(shell.argsOf("load_bookmarks").slice(1)).toEqual([{ legacyBookmarks: [] }]);
+      expect(shell.argsOf("save_bookmarks")).toEqual([{ bookmarks: [expect.objectContaining({ type: "folder", title: "New Folder" }), answer.value[0]] }]);
+    } else {
+      expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
+      expect(message()).toBe("Browser database is unavailable");
+    }
+  });
+
+  it("shows a failed subscription as the message and goes on with the rest of start-up", async () => {
+    const shell = installRecordingShell({ tabs: { tabs: [{ id: "tab-1", title: "One" }], activeTabId: "tab-1" } });
+    const listen = shell.listen;
+    shell.listen = vi.fn(async (name: string, handler) =>
+      name === "browser://show-history" ? Promise.reject("The event could not be subscribed") : listen(name, handler),
+    );
+    render(<BrowserWindowUi />);
+    await waitFor(() => expect(shell.commands()).toContain("get_downloads"));
+    expect(message()).toBe("The event could not be subscribed");
+    expect(shell.listening("browser://split-changed")).toBe(1);
+    expect(shell.listening("browser://shortcut")).toBe(1);
+    expect(treeLabels()).toEqual(["One"]);
+  });
+
   it("shows a failing split or filter query as the message and still starts", async () => {
     const { shell } = await startWindow({ answers: { get_filter_settings: { error: "Filter settings are not initialized" } } });
     expect(message()).toBe("Filter settings are not initialized");
