@@ -5,32 +5,29 @@ import type { BookmarkNode } from "../bridge/types";
 import { jsonText, persistSetting, storageKeys } from "../settings/storage";
 import type { BookmarkOperations, RegionHookInput } from "../window/windowModel";
 import { bookmarkForActivePage } from "./bookmarkForm";
-import { bookmarkSaveQueue, type BookmarkEdit, type BookmarkSaveQueue } from "./bookmarkSync";
+import { bookmarkSaveQueue, type BookmarkEdit } from "./bookmarkSync";
 
 const bookmarkFileFilter = { name: "Netscape Bookmarks", extensions: ["html", "htm"] };
 
 /** The bookmark operations that the window's events, the toolbar and the bookmarks manager run. */
 export function useBookmarkOperations({ state, actions }: RegionHookInput): BookmarkOperations {
   const { desktopShell, dispatchBookmarks, setMessage, fail } = state;
-  const saveQueue = useRef<BookmarkSaveQueue | null>(null);
-  saveQueue.current ??= bookmarkSaveQueue(
+  const save = useRef<((edit: BookmarkEdit) => Promise<void>) | null>(null);
+  save.current ??= bookmarkSaveQueue(
+    state.loadStoredBookmarks,
     (nodes) => dispatchBookmarks({ type: "replaced", nodes }),
     (text) => setMessage(text),
   );
 
-  // With the back end, edits are saved once the start-up load has succeeded (until then, and
-  // for good when it failed, they stay in this window); without it the tree lives in local storage.
+  // Without the back end the tree lives in local storage.
   const { nodes, loaded } = state.bookmarks;
-  useEffect(() => {
-    if (desktopShell && loaded) saveQueue.current?.open();
-  }, [desktopShell, loaded]);
   useEffect(() => {
     if (!desktopShell && loaded) persistSetting(storageKeys.bookmarks, nodes, jsonText);
   }, [desktopShell, loaded, nodes]);
 
   const editBookmarks = (edit: BookmarkEdit) => {
     dispatchBookmarks(edit);
-    if (desktopShell) void saveQueue.current?.save(edit);
+    if (desktopShell) void save.current?.(edit);
   };
 
   return {

@@ -66,8 +66,9 @@ describe("start-up", () => {
     expect(window.localStorage.getItem("browser.bookmarks")).toBeNull();
   });
 
+  const oldBookmark = { type: "bookmark", id: "old", title: "Old", url: "https://old.example/", description: "" };
   it.each([
-    ["succeeds", { value: [{ type: "bookmark", id: "old", title: "Old", url: "https://old.example/", description: "" }] }, true],
+    ["succeeds", { value: [oldBookmark] }, true],
     ["fails", { error: "Browser database is unavailable" }, false],
   ])("an edit made while the start-up load of the old list is pending never reads the store first; the load %s", async (_case, answer, sent) => {
     window.localStorage.setItem("browser.bookmarks", '[{"id":"old","title":"Old","url":"https://old.example/"}]');
@@ -103,7 +104,7 @@ describe("start-up", () => {
     expect(shell.argsOf("load_bookmarks")[0]).toMatchObject({ legacyBookmarks: [{ id: "old", title: "Old" }] });
     if (sent) {
       expect(shell.argsOf("load_bookmarks").slice(1)).toEqual([{ legacyBookmarks: [] }]);
-      expect(shell.argsOf("save_bookmarks")).toEqual([{ bookmarks: [expect.objectContaining({ type: "folder", title: "New Folder" }), answer.value[0]] }]);
+      expect(shell.argsOf("save_bookmarks")).toEqual([{ bookmarks: [expect.objectContaining({ type: "folder", title: "New Folder" }), oldBookmark] }]);
     } else {
       expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
       expect(message()).toBe("Browser database is unavailable");
@@ -283,6 +284,20 @@ describe("shortcuts", () => {
     expect(screen.queryByRole("search")).toBeNull();
   });
 
+  it("reach the window from the bookmark form, whose Escape only closes the form", async () => {
+    const { shell } = await startWindow();
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    fireEvent.click(screen.getByRole("button", { name: "Bookmark" }));
+    fireEvent.keyDown(window, { key: "f", ctrlKey: true });
+    const title = screen.getByLabelText("Bookmark title");
+    fireEvent.keyDown(title, { key: "t", ctrlKey: true });
+    await settle();
+    expect(shell.argsOf("create_tab")).toEqual([{ private: false }]);
+    fireEvent.keyDown(screen.getByLabelText("Bookmark title"), { key: "Escape" });
+    expect(screen.queryByLabelText("Bookmark title")).toBeNull();
+    expect(screen.getByRole("search", { name: "Find in page" })).toBeTruthy();
+  });
+
   it("blurs the address field when the page is clicked", async () => {
     const { shell } = await startWindow();
     addressField().focus();
@@ -346,7 +361,7 @@ describe("local storage", () => {
     expect(document.documentElement.dataset.theme).toMatch(/^(light|dark)$/);
   });
 
-  it("in a second window neither reads nor writes the tab organisation, but shares the preferences", async () => {
+  it("in a second window neither reads nor writes main's tab organisation, but shares the preferences", async () => {
     const stored = {
       "browser.tabTree": JSON.stringify([{ id: "f", type: "folder", title: "Main's folder", collapsed: false, children: [] }]),
       "browser.tabNames": '{"tab-50":"Kept"}',
@@ -360,6 +375,18 @@ describe("local storage", () => {
     act(() => shell.emit("browser://tabs-changed", snapshotOf([{ id: "tab-1", title: "One" }], "tab-1", "browser-window-7")));
     for (const [key, value] of Object.entries(stored)) expect(window.localStorage.getItem(key)).toBe(value);
     expect(document.documentElement.dataset.theme).toBe("dark");
+  });
+
+  it("in a second window keeps its tab tree under its own key, which the back end reads for its pages' folders", async () => {
+    const mainTree = JSON.stringify([{ id: "f", type: "folder", title: "Main's folder", collapsed: false, children: [] }]);
+    const stale = JSON.stringify([{ id: "old", type: "folder", title: "From an earlier window", collapsed: false, children: [] }]);
+    await startWindow({ windowLabel: "browser-window-7", storage: { "browser.tabTree": mainTree, "browser.tabTree.browser-window-7": stale } });
+    expect(treeLabels()).toEqual(["One", "Two", "New Tab"]);
+    fireEvent.click(screen.getByRole("button", { name: "Create tab folder" }));
+    await settle();
+    const own = storedJson("browser.tabTree.browser-window-7") as { id: string; type: string; title?: string }[];
+    expect(own.map((node) => node.title ?? node.id)).toEqual(["New Folder", "tab-1", "tab-2", "tab-3"]);
+    expect(window.localStorage.getItem("browser.tabTree")).toBe(mainTree);
   });
 
   it("never stores a private tab's custom name", async () => {

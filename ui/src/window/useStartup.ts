@@ -9,7 +9,6 @@ import type {
   TabSplit,
   TabsSnapshot,
 } from "../bridge/types";
-import { readLegacyBookmarks, storageKeys } from "../settings/storage";
 import { normalizeShortcutAction } from "../shortcuts/shortcuts";
 import type { WindowOperations, WindowState } from "./windowModel";
 
@@ -108,14 +107,8 @@ export function useStartup(state: WindowState, actions: RefObject<WindowOperatio
       );
       if (stopped) return;
       try {
-        const nodes = await invokeCommand<BookmarkNode[]>("load_bookmarks", { legacyBookmarks: readLegacyBookmarks() });
+        await state.loadStoredBookmarks();
         if (stopped) return;
-        state.dispatchBookmarks({ type: "loaded", nodes: asList<BookmarkNode>(nodes) });
-        try {
-          window.localStorage.removeItem(storageKeys.bookmarks);
-        } catch {
-          // Storage unavailable: the back end imports the old list only into an empty store.
-        }
         state.applySnapshot(await invokeCommand<TabsSnapshot>("get_browser_state"));
         const request = await invokeCommand<LaunchRequest | null>("take_launch_request");
         const launch = asLaunchRequest(request);

@@ -106,6 +106,12 @@ export interface WindowState {
 
   bookmarks: BookmarkState;
   dispatchBookmarks(action: BookmarkAction): void;
+  /**
+   * The window's first read of the stored tree, handing the old local list over (start-up step,
+   * and the step every bookmark save waits for); marks the bookmarks loaded. Once it succeeded it
+   * answers at once; after a failure the next call tries again.
+   */
+  loadStoredBookmarks(): Promise<void>;
 
   filterSettings: FilterSettingsView | null;
   setFilterSettings(settings: FilterSettingsView | null): void;
