@@ -1,8 +1,9 @@
 import { DndContext, DragOverlay } from "@dnd-kit/core";
-import { SortableContext, type SortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext } from "@dnd-kit/sortable";
 import { EyeOff, FolderPlus, Plus } from "lucide-react";
 import type { CSSProperties } from "react";
 import { QuietButton } from "../bridge/controls";
+import { itemsStayInPlace } from "../tabs/itemsStayInPlace";
 import { tabCollisionDetection } from "../tabs/collision";
 import { PinnedTabsRow } from "../tabs/TabTreeRows";
 import { TreeKeyboardScope } from "../tabs/TreeKeyboardScope";
@@ -15,9 +16,6 @@ import { useTabDrag, type DropTarget } from "./useTabDrag";
 
 /** The modifier key named in tooltips. */
 export const modifierName = "Ctrl";
-
-/** Items stay where they are while dragging; the drop mark shows where the drop lands. */
-const itemsStayInPlace: SortingStrategy = () => null;
 
 function zoneFor(target: DropTarget | null, container: DropTarget["container"], id: string) {
   return target && target.container === container && target.overId === id ? target.zone : null;
