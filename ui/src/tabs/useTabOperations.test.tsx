@@ -81,6 +81,16 @@ describe("renaming", () => {
     expect(window.localStorage.getItem("browser.sidebarCollapsed")).toBe("false");
     expect(screen.getByRole("textbox", { name: "Tab name" })).toBeTruthy();
   });
+
+  it("leaves an expanded sidebar on the view it shows", async () => {
+    const { shell } = await startWindow();
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    act(() => shell.emit("browser://tab-position-menu", { windowLabel: "main", position: "top" }));
+    await chooseFromMenu("Two", "Rename");
+    expect(screen.getByRole("textbox", { name: "Tab name" })).toBeTruthy();
+    act(() => shell.emit("browser://tab-position-menu", { windowLabel: "main", position: "left" }));
+    expect(screen.getByRole("radio", { name: "Bookmarks" }).getAttribute("aria-checked")).toBe("true");
+  });
 });
 
 describe("folders", () => {

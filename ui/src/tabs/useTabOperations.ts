@@ -110,8 +110,10 @@ export function useTabOperations({ state, actions }: RegionHookInput): { operati
   };
 
   const startRename = (id: string, type: "tab" | "folder") => {
-    if (state.settings.sidebarCollapsed) state.updateSettings({ sidebarCollapsed: false });
-    state.setSidebarView("tabs");
+    if (state.settings.sidebarCollapsed) {
+      state.updateSettings({ sidebarCollapsed: false });
+      state.setSidebarView("tabs");
+    }
     if (type === "folder") {
       const folder = findTreeNode(current.tabTree, id);
       setFolderEdit({ id, text: folder?.type === "folder" ? folder.title : "" });
