@@ -12,6 +12,7 @@ import { useBrowserWindow } from "../window/windowModel";
 import { TabDragCard } from "./TabDragCard";
 import { FolderRow, PinnedTab, TabRow } from "./TabRows";
 import { tabListRows } from "./tabRows";
+import { useActiveTabInView } from "./useActiveTabInView";
 import { useTabDrag, type DropTarget } from "./useTabDrag";
 
 /** The modifier key named in tooltips. */
@@ -37,6 +38,7 @@ export function TabManager() {
     focusedRow: sidebar.focusedRow,
     activeTabId: model.activeTabId,
   });
+  const stripList = useActiveTabInView(model.activeTabId, orientation, itemIds.join(" "));
   const pinnedOpen = model.pinnedTabs.flatMap((id) => {
     const tab = tabsById.get(id);
     return tab ? [tab] : [];
@@ -82,7 +84,7 @@ export function TabManager() {
           }}
           onFocusItem={(item) => sidebar.setFocusedRow(item.dataset.tabNodeId ?? "")}
         >
-          <div role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
+          <div ref={stripList} role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
             <SortableContext items={itemIds} strategy={itemsStayInPlace}>
               {rows.map((row) => {
                 if (row.type === "split") {
