@@ -13,9 +13,19 @@
 
 namespace zelo::commands {
 
-std::string_view tab_folder_script() {
+std::string tab_tree_storage_key(std::string_view window_label) {
+  std::string key = "browser.tabTree";
+  if (window_label != "main") key.append(".").append(window_label);
+  return key;
+}
+
+std::string tab_folder_script(std::string_view window_label) {
+  std::string key;
+  json::Writer writer(key);
+  writer.string(tab_tree_storage_key(window_label));
   return R"js((() => {
-  const stored = localStorage.getItem('browser.tabTree');
+  const stored = localStorage.getItem()js" +
+         key + R"js();
   const tree = JSON.parse(stored ? stored : '[]');
   const folders = [];
   const walk = (nodes) => {
@@ -36,7 +46,7 @@ void read_tab_folders(shell::Application& app, const std::string& window_label, 
   auto ui = app.webview(window_label);
   if (!ui) return done(Error("The browser UI is unavailable"));
   browser::request_script_result(
-      app, ui, std::string(tab_folder_script()), shell::ScriptWorld::kPage, browser::ResultWait::kUiReply,
+      app, ui, tab_folder_script(window_label), shell::ScriptWorld::kPage, browser::ResultWait::kUiReply,
       [done = std::move(done)](Result<std::string> reply) {
         if (!reply) return done(std::move(reply).error());
         auto value = json::parse_value(*reply);

@@ -21,10 +21,15 @@ namespace zelo::commands {
 using TabFolders = std::vector<records::TabFolderMenuEntry>;
 using TabFoldersHandler = std::function<void(Result<TabFolders>)>;
 
-// The script evaluated in a window's UI: the folders of its stored tab tree
-// ("browser.tabTree"), depth first, each folder before the folders inside
-// it, as the JSON text of the list. A stored tree that is no JSON throws.
-std::string_view tab_folder_script();
+// The local-storage key under which a window's UI keeps its tab tree:
+// "browser.tabTree" for `main`, whose tree the next start restores, and
+// "browser.tabTree." followed by the label for every other window.
+std::string tab_tree_storage_key(std::string_view window_label);
+
+// The script evaluated in a window's UI: the folders of that window's stored
+// tab tree, depth first, each folder before the folders inside it, as the
+// JSON text of the list. A stored tree that is no JSON throws.
+std::string tab_folder_script(std::string_view window_label);
 
 // Asks the UI of the window for its folders. Fails with "The browser UI is
 // unavailable", the script-result failures (a UI that does not answer within

@@ -253,17 +253,24 @@ TEST_F(PageGuardGtkTest, OneApplicationRun) {
            R"(null,"text",{"id":"t","type":"tab"},{"id":"k","type":"folder","title":"Kept","children":7}])",
            R"([{"id":"k","title":"Kept"}])"},
       };
-      for (const Case& c : cases) {
-        SCOPED_TRACE(c.tree == nullptr ? "no item" : c.tree);
-        const std::string store = c.tree == nullptr ? "localStorage.removeItem('browser.tabTree');"
-                                                    : "localStorage.setItem('browser.tabTree', " + json_text(c.tree) + ");";
-        const auto listed = run_in_page(
-            ui->view(), store + "return JSON.parse(" + std::string(commands::tab_folder_script()) + ");");
-        EXPECT_EQ(listed.text, c.folders);
+      // Each window lists the tree under its own key, whatever the other window stored.
+      for (const char* window : {"main", "browser-window-2"}) {
+        const std::string key = json_text(commands::tab_tree_storage_key(window));
+        const std::string other =
+            json_text(commands::tab_tree_storage_key(std::string_view(window) == "main" ? "browser-window-2" : "main"));
+        const std::string script = commands::tab_folder_script(window);
+        run_in_page(ui->view(), "localStorage.setItem(" + other + ", " + json_text(kTabTree) + "); return null;");
+        for (const Case& c : cases) {
+          SCOPED_TRACE(std::string(window) + ": " + (c.tree == nullptr ? "no item" : c.tree));
+          const std::string store = c.tree == nullptr ? "localStorage.removeItem(" + key + ");"
+                                                      : "localStorage.setItem(" + key + ", " + json_text(c.tree) + ");";
+          const auto listed = run_in_page(ui->view(), store + "return JSON.parse(" + script + ");");
+          EXPECT_EQ(listed.text, c.folders);
+        }
+        const auto broken = run_in_page(ui->view(), "localStorage.setItem(" + key + ", '[{');return " + script + ";");
+        EXPECT_FALSE(broken.ok) << broken.text;
+        run_in_page(ui->view(), "localStorage.removeItem(" + key + "); localStorage.removeItem(" + other + "); return null;");
       }
-      const auto broken = run_in_page(ui->view(), "localStorage.setItem('browser.tabTree', '[{');"
-                                                  "return " + std::string(commands::tab_folder_script()) + ";");
-      EXPECT_FALSE(broken.ok) << broken.text;
       run_in_page(ui->view(), "localStorage.setItem('browser.tabTree', " + json_text(kTabTree) + "); return null;");
     }
 

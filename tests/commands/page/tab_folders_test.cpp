@@ -53,7 +53,7 @@ TEST(GetTabFolders, TheListTheWindowsUiGives) {
     EXPECT_EQ(pages.page_call("tab-1", "get_tab_folders"), c.answer);
     const auto scripts = pages.shell.webview_record("main")->evaluated_scripts();
     ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_EQ(scripts[0].source, commands::tab_folder_script());
+    EXPECT_EQ(scripts[0].source, commands::tab_folder_script("main"));
     EXPECT_TRUE(scripts[0].wants_result);
   }
 }
@@ -134,6 +134,30 @@ TEST(OpenLinkInTabFolder, Refusals) {
     EXPECT_EQ(pages.rate_windows(), 1u);
     EXPECT_EQ(pages.open_in_folder("f-a"), error("This action needs a click or key press on the page"));
   }
+}
+
+TEST(TabFolders, APageInAnotherWindowIsOfferedAndFilesIntoThatWindowsFolders) {
+  FolderPages pages;
+  pages.shell.webview_record("browser-window-2")->set_script_responder(
+      [](const std::string&, shell::ScriptWorld) { return Result<std::string>(std::string(R"("[{\"id\":\"f-w2\",\"title\":\"Second\"}]")")); });
+  pages.shell.focus_window("browser-window-2");
+  pages.press();
+  EXPECT_EQ(pages.page_call("tab-3", "get_tab_folders"), ok(R"([{"id":"f-w2","title":"Second"}])"));
+  EXPECT_EQ(pages.page_call("tab-3", "open_link_in_tab_folder", R"({"url":"https://d.test/","folderId":"f-w2"})"), ok("null"));
+  EXPECT_TRUE(pages.shell.webview_record("main")->evaluated_scripts().empty());
+  const auto scripts = pages.shell.webview_record("browser-window-2")->evaluated_scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  for (const auto& script : scripts) EXPECT_EQ(script.source, commands::tab_folder_script("browser-window-2"));
+  EXPECT_EQ(pages.tab("tab-11").window_label, "browser-window-2");
+  EXPECT_EQ(pages.shell.events_named("browser://open-tab-in-folder"),
+            (std::vector<shell::testing::EmittedEvent>{
+                {"browser-window-2", "browser://open-tab-in-folder", R"(["tab-11","f-w2"])"}}));
+}
+
+// The keys the UI writes (ui/src/settings/storage.ts, `tabTreeKeyOf`).
+TEST(TabFolders, EachWindowKeepsItsTreeUnderItsOwnKey) {
+  EXPECT_EQ(commands::tab_tree_storage_key("main"), "browser.tabTree");
+  EXPECT_EQ(commands::tab_tree_storage_key("browser-window-2"), "browser.tabTree.browser-window-2");
 }
 
 TEST(ReadTabFolders, AWindowWithoutItsUi) {

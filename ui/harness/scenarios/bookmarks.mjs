@@ -161,6 +161,12 @@ export const scenarios = {
     for (let step = 1; step <= 10; step += 1) await page.mouse.move(from.x + 40, from.y + from.height / 2 + ((targetY - from.y - from.height / 2) * step) / 10);
     await page.waitForTimeout(250);
     assert(!(await page.$('[data-bookmark-id="bm-docs"]')), "the folder opened too early");
+    // The other rows stay where they are while dragging; only the drop mark shows the place.
+    const shifted = await page.$$eval(".bookmark-manager [role=treeitem]", (rows) =>
+      rows.filter((row) => row.dataset.bookmarkId !== "bm-news" && row.style.transform && row.style.transform !== "none").map((row) => row.dataset.bookmarkId),
+    );
+    assertEqual(shifted, [], "rows moved aside during the drag");
+    assert(await page.$('[data-bookmark-id="folder-work"].drop-inside'), "no drop mark inside the folder");
     await page.waitForTimeout(550);
     await page.mouse.move(from.x + 41, targetY);
     await page.waitForSelector('[data-bookmark-id="bm-docs"]');
@@ -172,7 +178,7 @@ export const scenarios = {
     await view.checkClean();
   },
 
-  async "after a failed start-up load, an edit goes onto the stored tree and never saves the local list"(harness) {
+  async "after a failed start-up load, an edit first hands the local list over again, then goes onto the stored tree"(harness) {
     const legacy = [{ type: "bookmark", id: "legacy", title: "Kept in local storage", url: "https://legacy.example/", description: "" }];
     const view = await openWindow(harness, {
       answers: windowAnswers({ load_bookmarks: { error: "Browser database is unavailable" } }),
@@ -187,22 +193,28 @@ export const scenarios = {
       await page.click('.bookmark-form button[type="submit"]');
     };
 
-    // While the store stays unreadable an edit shows the sentence and saves nothing.
+    // While the store stays unreadable an edit tries the hand-over again, shows the sentence and
+    // saves nothing; the local list stays for the next try.
     await clearCalls(view);
     await addBookmark("https://first.example/");
     await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "load_bookmarks"));
-    await page.waitForFunction(() => document.querySelector(".start-page .message")?.textContent === "Browser database is unavailable");
+    await page.waitForTimeout(100);
+    assertEqual(await text(view, ".start-page .message"), "Browser database is unavailable", "the message");
+    assertEqual(await argsOf(view, "load_bookmarks"), [{ legacyBookmarks: legacy }], "the retried hand-over");
     assertEqual(await argsOf(view, "save_bookmarks"), [], "saves while the store cannot be read");
+    assertEqual(await page.evaluate(() => localStorage.getItem("browser.bookmarks")), JSON.stringify(legacy), "the local list after a failed hand-over");
 
-    // Once it can be read, the next edit lands on the stored tree.
+    // Once it can be read, the hand-over succeeds, the local list goes, and the edit lands on the
+    // stored tree.
     await answer(view, "load_bookmarks", { value: bookmarks });
     await clearCalls(view);
     await addBookmark("https://second.example/");
     await waitForCall(view, "save_bookmarks");
+    assertEqual(await argsOf(view, "load_bookmarks"), [{ legacyBookmarks: legacy }, { legacyBookmarks: [] }], "the hand-over, then the read before the save");
     const saved = (await argsOf(view, "save_bookmarks"))[0].bookmarks.map((node) => node.id);
     assert(!saved.includes("legacy"), `the local list was saved: ${saved.join(", ")}`);
     assertEqual(saved.slice(1), bookmarks.map((node) => node.id), "the stored tree under the new bookmark");
-    assertEqual(await page.evaluate(() => localStorage.getItem("browser.bookmarks")), JSON.stringify(legacy), "the local list is kept for the next start");
+    assertEqual(await page.evaluate(() => localStorage.getItem("browser.bookmarks")), null, "the local list once the store took it");
     await view.checkClean();
   },
 

@@ -105,6 +105,20 @@ export const scenarios = {
     await view.checkClean();
   },
 
+  async "a tab dropped on a new folder's \"Drop tabs here\" goes into the folder"(harness) {
+    const view = await openWindow(harness);
+    const { page } = view;
+    await page.click('button[aria-label="Create tab folder"]');
+    await page.keyboard.press("Enter");
+    const hint = await pointIn(page, ".tab-folder-hint");
+    await clearCalls(view);
+    await dragThrough(page, await pointIn(page, row("New Tab")), [hint], { pause: 120 });
+    await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "reorder_tabs"));
+    const tree = await stored(page, "browser.tabTree");
+    assertEqual([tree[0].title, tree[0].children.map((node) => node.id)], ["New Folder", ["tab-4"]], "the new folder after the drop");
+    await view.checkClean();
+  },
+
   async "over the page area a folder's card turns invalid and a tab's card goes away; neither drop changes anything (screenshots)"(harness) {
     const view = await openWindow(harness);
     const { page } = view;

@@ -22,11 +22,12 @@ export function BookmarkForm({ form, nodes, onChange, onSubmit, onCancel }: Book
       className="bookmark-form bookmark-inline-form"
       onSubmit={onSubmit}
       onKeyDown={(event) => {
+        // Escape closes the form and goes no further; every other key also reaches the window's
+        // shortcuts.
+        if (event.key !== "Escape") return;
+        event.preventDefault();
         event.stopPropagation();
-        if (event.key === "Escape") {
-          event.preventDefault();
-          onCancel();
-        }
+        onCancel();
       }}
       onPointerDown={(event) => event.stopPropagation()}
     >

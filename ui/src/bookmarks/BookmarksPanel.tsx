@@ -11,7 +11,7 @@ import {
   type DragMoveEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
-import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext, sortableKeyboardCoordinates } from "@dnd-kit/sortable";
 import { Folder, FolderPlus, Plus, Star, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { errorText, invokeCommand } from "../bridge/backend";
@@ -20,6 +20,7 @@ import { currentDesktopShell } from "../bridge/desktopShell";
 import type { BookmarkLink, BookmarkNode, BrowserTab } from "../bridge/types";
 import { rovingTabStop } from "../tabs/rovingTabStop";
 import { dropZoneAt, findTreeEntry, flattenTree, folderIdsOf, newFolderTitle, type DropZone } from "../tabs/tabTree";
+import { itemsStayInPlace } from "../tabs/itemsStayInPlace";
 import { TreeKeyboardScope } from "../tabs/TreeKeyboardScope";
 import { BookmarkForm } from "./BookmarkForm";
 import { closedBookmarkForm, submitBookmarkForm, type BookmarkFormState } from "./bookmarkForm";
@@ -153,22 +154,27 @@ export function BookmarksPanel({ state, dispatch, edit, activeTab, tabFavicons, 
     }
   };
 
-  const zoneOf = (event: DragMoveEvent | DragEndEvent): { overId: string; zone: DropZone } | undefined => {
+  /** The drop target under the dragged node, none off the tree, or an error text for a row that vanished. */
+  const zoneOf = (event: DragMoveEvent | DragEndEvent): { target?: { overId: string; zone: DropZone }; error?: string } => {
     const { active, over } = event;
-    if (!over || over.id === active.id) return undefined;
-    const target = findTreeEntry(state.nodes, String(over.id));
-    if (!target) return undefined;
+    if (!over || over.id === active.id) return {};
+    const entry = findTreeEntry(state.nodes, String(over.id));
+    if (!entry) return { error: `Bookmark drop target ${String(over.id)} was not found` };
     const moving = active.rect.current.translated;
-    if (!moving) return undefined;
+    if (!moving) return {};
     const centre = moving.top + moving.height / 2;
-    return { overId: target.node.id, zone: dropZoneAt(centre, over.rect.top, over.rect.height, target.node.type === "folder") };
+    return { target: { overId: entry.node.id, zone: dropZoneAt(centre, over.rect.top, over.rect.height, entry.node.type === "folder") } };
   };
   const onDragStart = ({ active }: DragStartEvent) => {
     const id = String(active.id);
     setDrag({ id, depth: rows.find((row) => row.node.id === id)?.depth ?? 0 });
   };
   const onDragMove = (event: DragMoveEvent) => {
-    const next = zoneOf(event);
+    const { target: next, error } = zoneOf(event);
+    if (error) {
+      console.warn(error);
+      return;
+    }
     setDropTarget((current) => (current?.overId === next?.overId && current?.zone === next?.zone ? current : next));
     const folderId = next?.zone === "inside" ? next.overId : undefined;
     if (folderId && !state.expandedFolderIds.includes(folderId)) {
@@ -189,7 +195,8 @@ export function BookmarksPanel({ state, dispatch, edit, activeTab, tabFavicons, 
     setDrag(undefined);
   };
   const onDragEnd = (event: DragEndEvent) => {
-    const target = zoneOf(event);
+    const { target, error } = zoneOf(event);
+    if (error) console.warn(error);
     if (target && drag) {
       edit({ type: "moved", activeId: drag.id, overId: target.overId, zone: target.zone, originDepth: drag.depth, horizontalDelta: event.delta.x });
     }
@@ -229,7 +236,7 @@ export function BookmarksPanel({ state, dispatch, edit, activeTab, tabFavicons, 
               }}
               onFocusItem={(item) => setFocusedRow(item.dataset.bookmarkId ?? "")}
             >
-              <SortableContext items={rowIds} strategy={verticalListSortingStrategy}>
+              <SortableContext items={rowIds} strategy={itemsStayInPlace}>
                 {rows.map(({ node, depth }) => (
                   <BookmarkTreeRow
                     key={node.id}

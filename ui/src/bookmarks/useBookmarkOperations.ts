@@ -12,8 +12,9 @@ const bookmarkFileFilter = { name: "Netscape Bookmarks", extensions: ["html", "h
 /** The bookmark operations that the window's events, the toolbar and the bookmarks manager run. */
 export function useBookmarkOperations({ state, actions }: RegionHookInput): BookmarkOperations {
   const { desktopShell, dispatchBookmarks, setMessage, fail } = state;
-  const saveQueue = useRef<((edit: BookmarkEdit) => Promise<void>) | null>(null);
-  saveQueue.current ??= bookmarkSaveQueue(
+  const save = useRef<((edit: BookmarkEdit) => Promise<void>) | null>(null);
+  save.current ??= bookmarkSaveQueue(
+    state.loadStoredBookmarks,
     (nodes) => dispatchBookmarks({ type: "replaced", nodes }),
     (text) => setMessage(text),
   );
@@ -26,7 +27,7 @@ export function useBookmarkOperations({ state, actions }: RegionHookInput): Book
 
   const editBookmarks = (edit: BookmarkEdit) => {
     dispatchBookmarks(edit);
-    if (desktopShell) void saveQueue.current?.(edit);
+    if (desktopShell) void save.current?.(edit);
   };
 
   return {

@@ -13,10 +13,11 @@ export function matchingHistory(history: readonly HistoryEntry[], search: string
 
 const visitTimeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
+/** The entry's favicon, or a clock without one; an icon that fails to load is hidden, its place kept. */
 function HistoryFavicon({ src }: { src: string | undefined }) {
   const [failed, setFailed] = useState(false);
-  if (!src || failed) return <Clock size={16} className="history-favicon-fallback" />;
-  return <img className="history-favicon" src={src} alt="" onError={() => setFailed(true)} />;
+  if (!src) return <Clock size={16} className="history-favicon-fallback" />;
+  return <img className="history-favicon" src={src} alt="" style={failed ? { visibility: "hidden" } : undefined} onError={() => setFailed(true)} />;
 }
 
 export interface HistoryPageProps {

@@ -19,7 +19,19 @@ export const storageKeys = {
   bookmarks: "browser.bookmarks",
 } as const;
 
-export type StorageKey = (typeof storageKeys)[keyof typeof storageKeys];
+/** The tab tree of a browser window other than `main`, kept under a key of its own. */
+type WindowTabTreeKey = `${typeof storageKeys.tabTree}.${string}`;
+
+export type StorageKey = (typeof storageKeys)[keyof typeof storageKeys] | WindowTabTreeKey;
+
+/**
+ * Where a window keeps its tab tree: `main` under "browser.tabTree" (the next start restores
+ * it), every other window under "browser.tabTree." and its label. The back end reads the key of
+ * a page's window to offer the page that window's folders.
+ */
+export function tabTreeKeyOf(windowLabel: string): StorageKey {
+  return windowLabel === "main" ? storageKeys.tabTree : `${storageKeys.tabTree}.${windowLabel}`;
+}
 
 export const tabPositions = ["left", "right", "top", "bottom"] as const;
 export type TabPosition = (typeof tabPositions)[number];

@@ -41,6 +41,24 @@ describe("rows of the tab list", () => {
     expect(within(group).getAllByRole("treeitem").map((item) => item.getAttribute("aria-label"))).toEqual(["One", "New Tab"]);
   });
 
+  it.each([
+    // position, [split group's margin, each split tab row's margins], [outer folder's padding, inner folder's padding]
+    ["top", ["margin-top: 20px;", ["", ""]], [6, 6]],
+    ["left", ["margin-left: 28px;", ["", ""]], [0, 14]],
+  ])("indents a split row once and folder rows 14 px per level, tabs %s", async (position, [groupStyle, tabStyles], folderPadding) => {
+    const tree = [folder("outer", [folder("inner", [leaf("tab-1"), leaf("tab-2")])]), leaf("tab-3")];
+    await startWindow({
+      storage: { "browser.tabPosition": position, "browser.tabTree": JSON.stringify(tree) },
+      answers: { get_split_tabs: { value: split("tab-1", "tab-2") } },
+    });
+    const group = screen.getByRole("group", { name: "Split view" });
+    expect(group.getAttribute("style")).toBe(groupStyle);
+    expect([...group.querySelectorAll<HTMLElement>(".tab-row")].map((row) => row.getAttribute("style") ?? "")).toEqual(tabStyles);
+    // A vertical list caps the indentation ("min(14px, …)"); the level's pixels come first.
+    const padding = (row: HTMLElement) => Number(/^(?:min\()?(\d+)px/.exec(row.style.paddingLeft)?.[1]);
+    expect([...document.querySelectorAll<HTMLElement>(".tab-folder-row")].map(padding)).toEqual(folderPadding);
+  });
+
   it("keeps one row reachable with Tab: the active tab until another row had the focus", async () => {
     await startWindow({ activeTabId: "tab-2" });
     const tabbable = () => screen.getAllByRole("treeitem").filter((item) => item.tabIndex === 0).map((item) => item.getAttribute("aria-label"));

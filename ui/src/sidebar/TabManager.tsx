@@ -1,8 +1,9 @@
 import { DndContext, DragOverlay } from "@dnd-kit/core";
-import { SortableContext, type SortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext } from "@dnd-kit/sortable";
 import { EyeOff, FolderPlus, Plus } from "lucide-react";
 import type { CSSProperties } from "react";
 import { QuietButton } from "../bridge/controls";
+import { itemsStayInPlace } from "../tabs/itemsStayInPlace";
 import { tabCollisionDetection } from "../tabs/collision";
 import { PinnedTabsRow } from "../tabs/TabTreeRows";
 import { TreeKeyboardScope } from "../tabs/TreeKeyboardScope";
@@ -11,13 +12,11 @@ import { useBrowserWindow } from "../window/windowModel";
 import { TabDragCard } from "./TabDragCard";
 import { FolderRow, PinnedTab, TabRow } from "./TabRows";
 import { tabListRows } from "./tabRows";
+import { useActiveTabInView } from "./useActiveTabInView";
 import { useTabDrag, type DropTarget } from "./useTabDrag";
 
 /** The modifier key named in tooltips. */
 export const modifierName = "Ctrl";
-
-/** Items stay where they are while dragging; the drop mark shows where the drop lands. */
-const itemsStayInPlace: SortingStrategy = () => null;
 
 function zoneFor(target: DropTarget | null, container: DropTarget["container"], id: string) {
   return target && target.container === container && target.overId === id ? target.zone : null;
@@ -39,6 +38,7 @@ export function TabManager() {
     focusedRow: sidebar.focusedRow,
     activeTabId: model.activeTabId,
   });
+  const stripList = useActiveTabInView(model.activeTabId, orientation, itemIds.join(" "));
   const pinnedOpen = model.pinnedTabs.flatMap((id) => {
     const tab = tabsById.get(id);
     return tab ? [tab] : [];
@@ -84,7 +84,7 @@ export function TabManager() {
           }}
           onFocusItem={(item) => sidebar.setFocusedRow(item.dataset.tabNodeId ?? "")}
         >
-          <div role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
+          <div ref={stripList} role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
             <SortableContext items={itemIds} strategy={itemsStayInPlace}>
               {rows.map((row) => {
                 if (row.type === "split") {

@@ -89,7 +89,7 @@ export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolde
       <div style={stripNesting(depth, orientation)}>
         <div
           className="tab-folder-row"
-          style={{ paddingLeft: orientation === "horizontal" ? 6 : cappedIndent(14 * depth + 6) }}
+          style={{ paddingLeft: orientation === "horizontal" ? 6 : cappedIndent(14 * depth) }}
           onClick={edit ? undefined : toggle}
         >
           <QuietButton
@@ -150,7 +150,7 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
         data-tab-id={tabId}
         title={name}
         style={{
-          ...stripNesting(depth, orientation),
+          ...(inSplit ? {} : stripNesting(depth, orientation)),
           ...(indent ? { marginLeft: cappedIndent(indent), width: `calc(100% - ${cappedIndent(indent)})` } : {}),
         }}
         onClick={() => void operations.selectTab(tabId)}

@@ -95,6 +95,14 @@ function overPageArea(pointer: Point | null): boolean {
   return pointer.x >= rect.left && pointer.x <= rect.right && pointer.y >= rect.top && pointer.y <= rect.bottom;
 }
 
+/** Whether a height in the vertical list lies on the "Drop tabs here" hint of an open empty folder. */
+function onFolderHint(folderId: string, y: number): boolean {
+  const hint = document.querySelector(`[data-tab-node-id="${CSS.escape(folderId)}"] .tab-folder-hint`);
+  if (!hint) return false;
+  const rect = hint.getBoundingClientRect();
+  return y >= rect.top && y <= rect.bottom;
+}
+
 /**
  * "after" on the pinned row: over its end, without a position, or at or past the middle of the
  * hovered button. The row lays its buttons out side by side in every tab position, so the middle
@@ -149,6 +157,8 @@ export function useTabDrag(model: BrowserWindowModel, orientation: StripOrientat
     if (!dragged) return { zone: null };
     const horizontal = orientation === "horizontal";
     const centre = horizontal ? dragged.left + dragged.width / 2 : dragged.top + dragged.height / 2;
+    // The hint under an open empty folder belongs to it: a drop there goes inside.
+    if (!horizontal && onFolderHint(overId, pointer?.y ?? centre)) return { zone: "inside", overId };
     const zone = dropZoneAt(
       centre,
       horizontal ? over.rect.left : over.rect.top,

@@ -81,6 +81,16 @@ describe("renaming", () => {
     expect(window.localStorage.getItem("browser.sidebarCollapsed")).toBe("false");
     expect(screen.getByRole("textbox", { name: "Tab name" })).toBeTruthy();
   });
+
+  it("leaves an expanded sidebar on the view it shows", async () => {
+    const { shell } = await startWindow();
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    act(() => shell.emit("browser://tab-position-menu", { windowLabel: "main", position: "top" }));
+    await chooseFromMenu("Two", "Rename");
+    expect(screen.getByRole("textbox", { name: "Tab name" })).toBeTruthy();
+    act(() => shell.emit("browser://tab-position-menu", { windowLabel: "main", position: "left" }));
+    expect(screen.getByRole("radio", { name: "Bookmarks" }).getAttribute("aria-checked")).toBe("true");
+  });
 });
 
 describe("folders", () => {
@@ -171,6 +181,31 @@ describe("the tab menu", () => {
     await chooseFromMenu(tab.title || "New Tab", "Duplicate");
     expect(shell.argsOf("create_tab")).toEqual([created]);
     expect(shell.argsOf("navigate")).toEqual(navigations);
+  });
+
+  it.each([
+    ["a tab beside the active one", "Two", "Left", [], [{ tabId: "tab-2", targetTabId: "tab-1", side: "left" }], ""],
+    ["the active tab, with a new tab", "One", "Down", [{}], [{ tabId: "tab-1", targetTabId: "tab-101", side: "bottom" }], ""],
+    ["a refused split", "Two", "Up", [], [{ tabId: "tab-2", targetTabId: "tab-1", side: "top" }], "Split view needs two different tabs"],
+  ])("Split of %s", async (_case, rowName, side, creates, splits, failure) => {
+    const { shell } = await startWindow({ answers: failure ? { split_tab: { error: failure } } : {} });
+    await chooseFromMenu(rowName, "Split", side);
+    expect(shell.argsOf("create_tab")).toEqual(creates);
+    expect(shell.argsOf("split_tab")).toEqual(splits);
+    expect(screen.queryAllByRole("group", { name: "Split view" })).toHaveLength(failure ? 0 : 1);
+    if (failure) expect(message()).toBe(failure);
+  });
+
+  it("offers Unsplit only for a tab in the split, and it ends the split", async () => {
+    const { shell } = await startWindow({ answers: { get_split_tabs: { value: { firstTabId: "tab-1", secondTabId: "tab-2", orientation: "horizontal", firstPanePercent: 50 } } } });
+    fireEvent.contextMenu(row("New Tab"), { clientX: 50, clientY: 80 });
+    fireEvent.click(await screen.findByRole("menuitem", { name: "Split" }));
+    expect(screen.queryByRole("menuitem", { name: "Unsplit from other tab" })).toBeNull();
+    fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+    await settle();
+    await chooseFromMenu("Two", "Split", "Unsplit from other tab");
+    expect(shell.argsOf("clear_tab_split")).toEqual([{}]);
+    expect(screen.queryByRole("group", { name: "Split view" })).toBeNull();
   });
 
   it("reloads a tab and shows a failure; the rest keeps working", async () => {

@@ -2,7 +2,7 @@ import { useState } from "react";
 import { invokeCommand } from "../bridge/backend";
 import type { LaunchRequest, TabsSnapshot } from "../bridge/types";
 import type { ShortcutAction } from "../shortcuts/shortcuts";
-import type { RegionHookInput, TabOperations } from "../window/windowModel";
+import type { NameEdit, NameEditing, RegionHookInput, TabOperations } from "../window/windowModel";
 import {
   appendToFolderAndOpen,
   findTreeNode,
@@ -18,25 +18,6 @@ import {
   type TabTreeAction,
   type TabTreeNode,
 } from "./tabTree";
-
-/** The tab or folder whose name is being edited in the sidebar, with the edited text. */
-export interface NameEdit {
-  id: string;
-  text: string;
-}
-
-export interface NameEditing {
-  tab: NameEdit | null;
-  folder: NameEdit | null;
-  setTabText(text: string): void;
-  setFolderText(text: string): void;
-  /** Stores the edited tab name (blank removes the custom name) and ends the edit. */
-  saveTabName(tabId: string): void;
-  cancelTabName(): void;
-  /** Stores the edited folder title ("New Folder" when blank) and ends the edit. */
-  saveTabFolderName(folderId: string): void;
-  cancelTabFolderName(): void;
-}
 
 /** `cycle_tab`'s order: pinned tabs first, then the tree's tabs; only open tabs; null when empty. */
 export function cycleOrder(pinned: readonly string[], tree: readonly TabTreeNode[], openIds: ReadonlySet<string>): string[] | null {
@@ -110,8 +91,10 @@ export function useTabOperations({ state, actions }: RegionHookInput): { operati
   };
 
   const startRename = (id: string, type: "tab" | "folder") => {
-    if (state.settings.sidebarCollapsed) state.updateSettings({ sidebarCollapsed: false });
-    state.setSidebarView("tabs");
+    if (state.settings.sidebarCollapsed) {
+      state.updateSettings({ sidebarCollapsed: false });
+      state.setSidebarView("tabs");
+    }
     if (type === "folder") {
       const folder = findTreeNode(current.tabTree, id);
       setFolderEdit({ id, text: folder?.type === "folder" ? folder.title : "" });

@@ -66,6 +66,65 @@ describe("start-up", () => {
     expect(window.localStorage.getItem("browser.bookmarks")).toBeNull();
   });
 
+  const oldBookmark = { type: "bookmark", id: "old", title: "Old", url: "https://old.example/", description: "" };
+  it.each([
+    ["succeeds", { value: [oldBookmark] }, true],
+    ["fails", { error: "Browser database is unavailable" }, false],
+  ])("an edit made while the start-up load of the old list is pending never reads the store first; the load %s", async (_case, answer, sent) => {
+    window.localStorage.setItem("browser.bookmarks", '[{"id":"old","title":"Old","url":"https://old.example/"}]');
+    let answerLoad: (value: unknown) => void = () => {};
+    let stored: unknown[] = [];
+    const shell = installRecordingShell({
+      answers: {
+        load_bookmarks: (args) => {
+          const legacy = args.legacyBookmarks as unknown[];
+          if (legacy.length === 0) return { value: stored };
+          return { value: new Promise((resolve) => (answerLoad = resolve)) };
+        },
+        save_bookmarks: (args) => {
+          stored = args.bookmarks as unknown[];
+          return { value: null };
+        },
+      },
+    });
+    render(<BrowserWindowUi />);
+    await waitFor(() => expect(shell.commands()).toContain("load_bookmarks"));
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    fireEvent.click(screen.getByRole("button", { name: "Folder" }));
+    await settle();
+    expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
+    if ("value" in answer) {
+      stored = answer.value;
+      await act(async () => answerLoad(answer.value));
+    } else {
+      await act(async () => answerLoad(Promise.reject(answer.error)));
+    }
+    await settle();
+    expect(window.localStorage.getItem("browser.bookmarks") === null).toBe(sent);
+    expect(shell.argsOf("load_bookmarks")[0]).toMatchObject({ legacyBookmarks: [{ id: "old", title: "Old" }] });
+    if (sent) {
+      expect(shell.argsOf("load_bookmarks").slice(1)).toEqual([{ legacyBookmarks: [] }]);
+      expect(shell.argsOf("save_bookmarks")).toEqual([{ bookmarks: [expect.objectContaining({ type: "folder", title: "New Folder" }), oldBookmark] }]);
+    } else {
+      expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
+      expect(message()).toBe("Browser database is unavailable");
+    }
+  });
+
+  it("shows a failed subscription as the message and goes on with the rest of start-up", async () => {
+    const shell = installRecordingShell({ tabs: { tabs: [{ id: "tab-1", title: "One" }], activeTabId: "tab-1" } });
+    const listen = shell.listen;
+    shell.listen = vi.fn(async (name: string, handler) =>
+      name === "browser://show-history" ? Promise.reject("The event could not be subscribed") : listen(name, handler),
+    );
+    render(<BrowserWindowUi />);
+    await waitFor(() => expect(shell.commands()).toContain("get_downloads"));
+    expect(message()).toBe("The event could not be subscribed");
+    expect(shell.listening("browser://split-changed")).toBe(1);
+    expect(shell.listening("browser://shortcut")).toBe(1);
+    expect(treeLabels()).toEqual(["One"]);
+  });
+
   it("shows a failing split or filter query as the message and still starts", async () => {
     const { shell } = await startWindow({ answers: { get_filter_settings: { error: "Filter settings are not initialized" } } });
     expect(message()).toBe("Filter settings are not initialized");
@@ -225,6 +284,20 @@ describe("shortcuts", () => {
     expect(screen.queryByRole("search")).toBeNull();
   });
 
+  it("reach the window from the bookmark form, whose Escape only closes the form", async () => {
+    const { shell } = await startWindow();
+    fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
+    fireEvent.click(screen.getByRole("button", { name: "Bookmark" }));
+    fireEvent.keyDown(window, { key: "f", ctrlKey: true });
+    const title = screen.getByLabelText("Bookmark title");
+    fireEvent.keyDown(title, { key: "t", ctrlKey: true });
+    await settle();
+    expect(shell.argsOf("create_tab")).toEqual([{ private: false }]);
+    fireEvent.keyDown(screen.getByLabelText("Bookmark title"), { key: "Escape" });
+    expect(screen.queryByLabelText("Bookmark title")).toBeNull();
+    expect(screen.getByRole("search", { name: "Find in page" })).toBeTruthy();
+  });
+
   it("blurs the address field when the page is clicked", async () => {
     const { shell } = await startWindow();
     addressField().focus();
@@ -288,7 +361,7 @@ describe("local storage", () => {
     expect(document.documentElement.dataset.theme).toMatch(/^(light|dark)$/);
   });
 
-  it("in a second window neither reads nor writes the tab organisation, but shares the preferences", async () => {
+  it("in a second window neither reads nor writes main's tab organisation, but shares the preferences", async () => {
     const stored = {
       "browser.tabTree": JSON.stringify([{ id: "f", type: "folder", title: "Main's folder", collapsed: false, children: [] }]),
       "browser.tabNames": '{"tab-50":"Kept"}',
@@ -302,6 +375,18 @@ describe("local storage", () => {
     act(() => shell.emit("browser://tabs-changed", snapshotOf([{ id: "tab-1", title: "One" }], "tab-1", "browser-window-7")));
     for (const [key, value] of Object.entries(stored)) expect(window.localStorage.getItem(key)).toBe(value);
     expect(document.documentElement.dataset.theme).toBe("dark");
+  });
+
+  it("in a second window keeps its tab tree under its own key, which the back end reads for its pages' folders", async () => {
+    const mainTree = JSON.stringify([{ id: "f", type: "folder", title: "Main's folder", collapsed: false, children: [] }]);
+    const stale = JSON.stringify([{ id: "old", type: "folder", title: "From an earlier window", collapsed: false, children: [] }]);
+    await startWindow({ windowLabel: "browser-window-7", storage: { "browser.tabTree": mainTree, "browser.tabTree.browser-window-7": stale } });
+    expect(treeLabels()).toEqual(["One", "Two", "New Tab"]);
+    fireEvent.click(screen.getByRole("button", { name: "Create tab folder" }));
+    await settle();
+    const own = storedJson("browser.tabTree.browser-window-7") as { id: string; type: string; title?: string }[];
+    expect(own.map((node) => node.title ?? node.id)).toEqual(["New Folder", "tab-1", "tab-2", "tab-3"]);
+    expect(window.localStorage.getItem("browser.tabTree")).toBe(mainTree);
   });
 
   it("never stores a private tab's custom name", async () => {

@@ -9,7 +9,6 @@ import type {
   TabSplit,
   TabsSnapshot,
 } from "../bridge/types";
-import { readLegacyBookmarks, storageKeys } from "../settings/storage";
 import { normalizeShortcutAction } from "../shortcuts/shortcuts";
 import type { WindowOperations, WindowState } from "./windowModel";
 
@@ -49,21 +48,34 @@ export function windowEventHandlers(state: WindowState, actions: RefObject<Windo
   ];
 }
 
-/** Subscribes in turn, each after the previous one completed; stops everything once `stopped`. */
-async function subscribeInOrder(events: [string, Handler][], isStopped: () => boolean, keep: (stop: () => void) => void) {
+/**
+ * Subscribes in turn, each after the previous one completed; stops everything once `stopped`.
+ * A subscription that fails is reported and the next one still made.
+ */
+async function subscribeInOrder(
+  events: [string, Handler][],
+  isStopped: () => boolean,
+  keep: (stop: () => void) => void,
+  fail: (error: unknown) => void,
+) {
   for (const [name, handler] of events) {
     if (isStopped()) return;
-    const stop = await listenEvent(name, (event) => {
-      if (!isStopped()) handler(event.payload);
-    });
-    keep(stop);
+    try {
+      const stop = await listenEvent(name, (event) => {
+        if (!isStopped()) handler(event.payload);
+      });
+      keep(stop);
+    } catch (error) {
+      if (!isStopped()) fail(error);
+    }
   }
 }
 
 /**
  * The window's start-up: subscriptions, the first state from the back end, the launch request
- * and the lists. A failure from loading the bookmarks on skips the remaining steps and becomes
- * the message; the window stays usable with what it received so far.
+ * and the lists. A failed subscription or query before the bookmarks becomes the message and
+ * start-up goes on; a failure from loading the bookmarks on skips the remaining steps and becomes
+ * the message. The window stays usable with what it received so far.
  */
 export function useStartup(state: WindowState, actions: RefObject<WindowOperations>): void {
   useEffect(() => {
@@ -80,7 +92,7 @@ export function useStartup(state: WindowState, actions: RefObject<WindowOperatio
     const isStopped = () => stopped;
 
     const start = async () => {
-      await subscribeInOrder(windowEventHandlers(state, actions), isStopped, keep);
+      await subscribeInOrder(windowEventHandlers(state, actions), isStopped, keep, state.fail);
       if (stopped) return;
       invokeCommand<TabSplit | null>("get_split_tabs").then((split) => !stopped && state.setSplit(asSplit(split)), state.fail);
       invokeCommand<FilterSettingsView>("get_filter_settings").then((view) => !stopped && state.setFilterSettings(view), state.fail);
@@ -91,17 +103,12 @@ export function useStartup(state: WindowState, actions: RefObject<WindowOperatio
         }]],
         isStopped,
         keep,
+        state.fail,
       );
       if (stopped) return;
       try {
-        const nodes = await invokeCommand<BookmarkNode[]>("load_bookmarks", { legacyBookmarks: readLegacyBookmarks() });
+        await state.loadStoredBookmarks();
         if (stopped) return;
-        state.dispatchBookmarks({ type: "loaded", nodes: asList<BookmarkNode>(nodes) });
-        try {
-          window.localStorage.removeItem(storageKeys.bookmarks);
-        } catch {
-          // Storage unavailable: the back end imports the old list only into an empty store.
-        }
         state.applySnapshot(await invokeCommand<TabsSnapshot>("get_browser_state"));
         const request = await invokeCommand<LaunchRequest | null>("take_launch_request");
         const launch = asLaunchRequest(request);

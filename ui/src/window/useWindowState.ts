@@ -1,12 +1,12 @@
 import { useCallback, useMemo, useReducer, useRef, useState } from "react";
 import { bookmarkReducer, initialBookmarkState } from "../bookmarks/bookmarkModel";
+import { storedBookmarksLoader } from "../bookmarks/bookmarkSync";
 import { currentDesktopShell } from "../bridge/desktopShell";
 import { errorText, snapshotBelongsToWindow } from "../bridge/backend";
 import type { BrowserTab, DownloadRecord, FilterSettingsView, HistoryEntry, TabSplit, TabsSnapshot } from "../bridge/types";
 import { readLegacyBookmarks } from "../settings/storage";
 import { reconcileTabTree } from "../tabs/tabTree";
 import {
-  organisationIsStored,
   readOrganisation,
   readPreferences,
   usePersistedOrganisation,
@@ -63,6 +63,7 @@ export function useWindowState(): WindowState {
   const setHistory = useCallback((list: HistoryEntry[]) => setHistoryState(Array.isArray(list) ? list : []), []);
   const setDownloads = useCallback((list: DownloadRecord[]) => setDownloadsState(Array.isArray(list) ? list : []), []);
   const [bookmarks, dispatchBookmarks] = useReducer(bookmarkReducer, undefined, () => initialBookmarkState(readLegacyBookmarks()));
+  const [loadStoredBookmarks] = useState(() => storedBookmarksLoader((nodes) => dispatchBookmarks({ type: "loaded", nodes })));
   const [filterSettings, setFilterSettings] = useState<FilterSettingsView | null>(null);
   const [sidebarView, setSidebarView] = useState<SidebarView>("tabs");
   const [findBarOpen, setFindBarOpen] = useState(false);
@@ -157,7 +158,7 @@ export function useWindowState(): WindowState {
   const updateSettings = useCallback((change: Partial<StoredSettings>) => setSettings((old) => ({ ...old, ...change })), []);
 
   usePersistedPreferences(settings);
-  usePersistedOrganisation(organisationIsStored(windowLabel), { tabTree, pinnedTabs, tabNames, internalTabs }, tabs);
+  usePersistedOrganisation(windowLabel, { tabTree, pinnedTabs, tabNames, internalTabs }, tabs);
 
   const activeTab = useMemo(() => tabs.find((tab) => tab.id === activeTabId), [tabs, activeTabId]);
 
@@ -188,6 +189,7 @@ export function useWindowState(): WindowState {
     setDownloads,
     bookmarks,
     dispatchBookmarks,
+    loadStoredBookmarks,
     filterSettings,
     setFilterSettings,
     settings,

@@ -26,9 +26,8 @@ import type {
 } from "../bridge/types";
 import type { SidebarSide, TabPosition, ThemeSetting } from "../settings/storage";
 import type { ShortcutAction } from "../shortcuts/shortcuts";
-import type { SplitSide } from "../shortcuts/TabContextMenu";
+import type { ContextMenuTarget, SplitSide } from "../shortcuts/TabContextMenu";
 import type { TabTreeAction, TabTreeNode } from "../tabs/tabTree";
-import type { SidebarUiState } from "../sidebar/sidebarState";
 
 /** The preferences kept in local storage (written back after every change). */
 export interface StoredSettings {
@@ -106,6 +105,12 @@ export interface WindowState {
 
   bookmarks: BookmarkState;
   dispatchBookmarks(action: BookmarkAction): void;
+  /**
+   * The window's first read of the stored tree, handing the old local list over (start-up step,
+   * and the step every bookmark save waits for); marks the bookmarks loaded. Once it succeeded it
+   * answers at once; after a failure the next call tries again.
+   */
+  loadStoredBookmarks(): Promise<void>;
 
   filterSettings: FilterSettingsView | null;
   setFilterSettings(settings: FilterSettingsView | null): void;
@@ -131,6 +136,35 @@ export interface WindowState {
   findFieldRef: RefObject<HTMLInputElement | null>;
   downloadsPopoverOpen: boolean;
   setDownloadsPopoverOpen(open: boolean): void;
+}
+
+/** The tab or folder whose name is being edited in the sidebar, with the edited text. */
+export interface NameEdit {
+  id: string;
+  text: string;
+}
+
+export interface NameEditing {
+  tab: NameEdit | null;
+  folder: NameEdit | null;
+  setTabText(text: string): void;
+  setFolderText(text: string): void;
+  /** Stores the edited tab name (blank removes the custom name) and ends the edit. */
+  saveTabName(tabId: string): void;
+  cancelTabName(): void;
+  /** Stores the edited folder title ("New Folder" when blank) and ends the edit. */
+  saveTabFolderName(folderId: string): void;
+  cancelTabFolderName(): void;
+}
+
+/** The sidebar's own state that its parts (rail, tab manager, strip, menu) share. */
+export interface SidebarUiState {
+  editing: NameEditing;
+  contextMenuTarget: ContextMenuTarget | null;
+  setContextMenuTarget(target: ContextMenuTarget | null): void;
+  /** The tree row focused last, for the roving tab stop. */
+  focusedRow: string;
+  setFocusedRow(id: string): void;
 }
 
 /** Tab operations and the window's own handlers (sidebar, keyboard, launch requests). */

@@ -5,7 +5,8 @@
 // The preferences are shared by all windows. The tab organisation (tree, pinned tabs, names and
 // the internal-tab lists) belongs to the window `main`, whose tabs the session restores; another
 // browser window starts with an empty organisation and keeps its own in memory, so it never
-// prunes or overwrites what `main` stored.
+// prunes or overwrites what `main` stored. Its tree alone it also writes under its own key, where
+// the back end reads it to offer the window's pages its folders.
 
 import { useEffect, useMemo } from "react";
 import type { BrowserTab } from "../bridge/types";
@@ -24,6 +25,7 @@ import {
   plainText,
   readStoredText,
   storageKeys,
+  tabTreeKeyOf,
   usePersistedSetting,
 } from "../settings/storage";
 import type { TabTreeNode } from "../tabs/tabTree";
@@ -59,7 +61,7 @@ export interface TabOrganisation {
 }
 
 /** Only the window `main` keeps its tab organisation in local storage. */
-export function organisationIsStored(windowLabel: string): boolean {
+function organisationIsStored(windowLabel: string): boolean {
   return windowLabel === "main";
 }
 
@@ -86,13 +88,17 @@ export function storableTabNames(names: Record<string, string>, tabs: readonly B
   return Object.fromEntries(Object.entries(names).filter(([id]) => !privateIds.has(id)));
 }
 
-/** Writes the organisation of a window that stores it, each key after a change of its value. */
-export function usePersistedOrganisation(stored: boolean, organisation: TabOrganisation, tabs: readonly BrowserTab[]): void {
+/**
+ * Writes the window's organisation, each key after a change of its value: all of it for `main`,
+ * only the tree under the window's own key for any other window.
+ */
+export function usePersistedOrganisation(windowLabel: string, organisation: TabOrganisation, tabs: readonly BrowserTab[]): void {
   const { tabTree, pinnedTabs, tabNames, internalTabs } = organisation;
+  const stored = organisationIsStored(windowLabel);
   const names = useMemo(() => storableTabNames(tabNames, tabs), [tabNames, tabs]);
   useEffect(() => {
-    if (stored) persistSetting(storageKeys.tabTree, tabTree, jsonText);
-  }, [stored, tabTree]);
+    persistSetting(tabTreeKeyOf(windowLabel), tabTree, jsonText);
+  }, [windowLabel, tabTree]);
   useEffect(() => {
     if (stored) persistSetting(storageKeys.pinnedTabs, pinnedTabs, jsonText);
   }, [stored, pinnedTabs]);
