@@ -200,6 +200,7 @@ bool NativeMenuBar::any_menu_open() const {
 void NativeMenuBar::apply_when_closed() {
   if (waiting_.empty()) return;
   if (any_menu_open()) {
+    g_debug("menu bar change waits for the open menu to close");
     watch_open_menus();
     return;
   }

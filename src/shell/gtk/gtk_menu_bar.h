@@ -47,9 +47,6 @@ class NativeMenuBar {
   // an action's state, which an open menu follows.
   void set_checked(std::string_view item_id, bool checked);
 
-  // Whether a menu of the bar is open in any window of the application.
-  bool any_menu_open() const;
-
  private:
   // A change waiting for the menus to close: the whole bar, or one submenu.
   struct Change {
@@ -57,6 +54,8 @@ class NativeMenuBar {
     std::vector<MenuItem> items;
   };
 
+  // Whether a menu of the bar is open in any window of the application.
+  bool any_menu_open() const;
   void apply_when_closed();
   void watch_open_menus();
   static void on_menu_closed(GtkWidget* popover, gpointer self);
