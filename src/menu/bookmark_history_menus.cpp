@@ -1,5 +1,6 @@
 #include "menu/bookmark_history_menus.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -84,6 +85,25 @@ std::vector<MenuItem> history_menu_items(const std::vector<records::HistoryEntry
   return items;
 }
 
+Result<void> refill_history_menu(shell::Application& app,
+                                 const std::vector<records::HistoryEntry>& newest_first) {
+  if (!app.has_submenu(kHistoryMenuId)) return {};
+  std::vector<records::HistoryEntry> recent;
+  for (const records::HistoryEntry& entry : newest_first) {
+    if (recent.size() == static_cast<std::size_t>(kHistoryMenuEntries)) break;
+    const bool listed = std::any_of(recent.begin(), recent.end(),
+                                    [&](const records::HistoryEntry& page) { return page.url == entry.url; });
+    if (!listed) recent.push_back(entry);
+  }
+  return app.set_submenu_items(kHistoryMenuId, history_menu_items(recent));
+}
+
+Result<void> refill_bookmarks_menu(shell::Application& app,
+                                   const std::vector<records::BookmarkNode>& tree) {
+  if (!app.has_submenu(kBookmarksMenuId)) return {};
+  return app.set_submenu_items(kBookmarksMenuId, bookmark_menu_items(tree));
+}
+
 Result<void> rebuild_bookmark_history_menus(shell::Application& app,
                                             const browser::BrowserState& state) {
   struct Stored {
@@ -99,20 +119,9 @@ Result<void> rebuild_bookmark_history_menus(shell::Application& app,
   });
   if (!stored) return std::move(stored).error();
 
-  const std::vector<MenuItem> bar = app.menu_bar();
-  auto has_submenu = [&bar](std::string_view id) {
-    for (const MenuItem& menu : bar) {
-      if (menu.id == id) return menu.kind == Kind::kSubmenu;
-    }
-    return false;
-  };
-  if (!has_submenu(kBookmarksMenuId) || !has_submenu(kHistoryMenuId)) return {};
-
-  if (auto filled = app.set_submenu_items(kBookmarksMenuId, bookmark_menu_items(stored->tree));
-      !filled) {
-    return filled;
-  }
-  return app.set_submenu_items(kHistoryMenuId, history_menu_items(stored->recent));
+  if (!app.has_submenu(kBookmarksMenuId) || !app.has_submenu(kHistoryMenuId)) return {};
+  if (auto filled = refill_bookmarks_menu(app, stored->tree); !filled) return filled;
+  return refill_history_menu(app, stored->recent);
 }
 
 }  // namespace zelo::menu

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Bookmarks and History menus, refilled from the database after every
-// change of the stored bookmarks or history (and once at start-up).
+// The Bookmarks and History menus: filled from the database at start-up,
+// then each refilled on its own from what the bookmark or history service
+// has just read after a change.
 
 #include <string_view>
 #include <vector>
@@ -31,8 +32,22 @@ std::vector<shell::MenuItem> bookmark_menu_items(const std::vector<records::Book
 // with its title or, for a title that is empty or only white space, its URL.
 std::vector<shell::MenuItem> history_menu_items(const std::vector<records::HistoryEntry>& recent);
 
-// Reads the bookmark tree and the ten most recent pages (holding the
-// database lock only while reading), then replaces the items of both menus.
+// Refills the History menu from the history list the caller has (newest
+// visit first, as "browser://history-changed" carries it), without reading
+// the database: the newest visit of each of the first ten different URLs.
+// A menu bar without the History menu is left alone; the same items again
+// change nothing. Errors: the shell's.
+Result<void> refill_history_menu(shell::Application& app,
+                                 const std::vector<records::HistoryEntry>& newest_first);
+
+// Refills the Bookmarks menu with the stored tree the caller has, without
+// reading the database. A menu bar without the Bookmarks menu is left alone;
+// the same items again change nothing. Errors: the shell's.
+Result<void> refill_bookmarks_menu(shell::Application& app,
+                                   const std::vector<records::BookmarkNode>& tree);
+
+// At start-up: reads the bookmark tree and the ten most recent pages
+// (holding the database lock only while reading), then refills both menus.
 // A menu bar without the two menus is left alone. Errors: "Browser database
 // is unavailable", the database's own text, or the shell's.
 // The caller must not hold the database lock.

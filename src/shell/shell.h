@@ -364,12 +364,18 @@ class Application {
                                std::string payload_json) = 0;
 
   // ---- the native menu bar
+  // A change shows only what differs from the bar shown (the same items
+  // again change nothing). While a menu of the bar is open, changes of items
+  // wait, and the latest content of each menu is shown once it has closed;
+  // `menu_bar` and `has_submenu` answer the bar as last set.
   virtual Result<void> set_menu_bar(std::vector<MenuItem> menus) = 0;
   virtual std::vector<MenuItem> menu_bar() const = 0;
+  virtual bool has_submenu(std::string_view submenu_id) const = 0;
   // Replaces the items of the submenu with that id.
   virtual Result<void> set_submenu_items(std::string_view submenu_id,
                                          std::vector<MenuItem> items) = 0;
-  // Sets the check mark of the check item with that id.
+  // Sets the check mark of the check item with that id (at once, also while
+  // a menu is open).
   virtual Result<void> set_menu_item_checked(std::string_view item_id, bool checked) = 0;
 
   // ---- native dialogs (answers come later, on the main thread)

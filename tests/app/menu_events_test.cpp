@@ -308,16 +308,42 @@ TEST_F(MenuTest, ChangesOfBookmarksAndHistoryRefillTheMenus) {
   using shell::testing::CallOutcome;
   const std::string tree =
       R"({"bookmarks":[{"type":"bookmark","id":"n1","title":"News & <Views>","url":"https://n.test/"}]})";
+  const std::vector<std::string> bookmarks_changed = {std::string(kBookmarksMenuId)};
+  const std::vector<std::string> history_changed = {std::string(kHistoryMenuId)};
+  shell_.clear_menu_changes();
   ASSERT_EQ(shell_.call("main", "save_bookmarks", tree), (CallOutcome{true, "null"}));
   EXPECT_EQ(item_ids(kBookmarksMenuId),
             (std::vector<std::string>{"bookmark-open-n1", "---", "import-bookmarks", "export-bookmarks"}));
   EXPECT_EQ(top_menu(kBookmarksMenuId).children[0].text, "News & <Views>");
+  EXPECT_EQ(shell_.menu_changes(), bookmarks_changed);
 
+  // Each change refills its own menu only, and only when it shows: a
+  // history change leaves the Bookmarks menu as it is even when the stored
+  // tree has changed behind it.
+  with_connection([](database::Connection& connection) {
+    ASSERT_TRUE(database::replace_bookmark_tree(connection, folder_with_one_bookmark()).ok());
+  });
+  shell_.clear_menu_changes();
   browser::record_history_visit(shell_, state_, "https://v.test/", "Visited");
+  shell_.settle();
   EXPECT_EQ(item_ids(kHistoryMenuId),
             (std::vector<std::string>{"history-show-all", "clear-history", "---", "history-open-1"}));
+  EXPECT_EQ(shell_.menu_changes(), history_changed);
+  shell_.clear_menu_changes();
+  browser::update_history_title(shell_, state_, "https://v.test/", "Visited");
+  shell_.settle();
+  EXPECT_TRUE(shell_.menu_changes().empty());
+  browser::update_history_title(shell_, state_, "https://v.test/", "Retitled");
+  shell_.settle();
+  EXPECT_EQ(shell_.menu_changes(), history_changed);
+  EXPECT_EQ(item_ids(kBookmarksMenuId)[0], "bookmark-open-n1");
+  shell_.clear_menu_changes();
+  ASSERT_EQ(shell_.call("main", "save_bookmarks", tree), (CallOutcome{true, "null"}));
+  EXPECT_TRUE(shell_.menu_changes().empty());
+
   ASSERT_EQ(shell_.call("main", "clear_history"), (CallOutcome{true, "null"}));
   EXPECT_EQ(item_ids(kHistoryMenuId), (std::vector<std::string>{"history-show-all", "clear-history"}));
+  EXPECT_EQ(shell_.menu_changes(), history_changed);
 }
 
 TEST(HistoryVisitId, ReadsSignedDecimalNumbersWithinRange) {

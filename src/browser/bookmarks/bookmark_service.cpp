@@ -14,7 +14,7 @@ Result<void> reload_bookmarks(shell::Application& app, const BrowserState& state
   });
   if (!tree) return std::move(tree).error();
   emit_to_browser_windows(app, kBookmarksChangedEvent, records::serialize_bookmark_nodes(*tree));
-  return menu::rebuild_bookmark_history_menus(app, state);
+  return menu::refill_bookmarks_menu(app, *tree);
 }
 
 }  // namespace zelo::browser

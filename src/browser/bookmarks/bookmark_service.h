@@ -10,7 +10,7 @@
 namespace zelo::browser {
 
 // Re-reads the tree, sends it to the UI of every browser window as
-// "browser://bookmarks-changed" and refills the native menus.
+// "browser://bookmarks-changed" and refills the Bookmarks menu.
 Result<void> reload_bookmarks(shell::Application& app, const BrowserState& state);
 
 }  // namespace zelo::browser

@@ -20,7 +20,7 @@ void refresh_history(shell::Application& app, const BrowserState& state) {
   if (!entries) return;
   if (auto history = state.history->lock()) **history = *entries;
   emit_history_changed(app, *entries);
-  (void)menu::rebuild_bookmark_history_menus(app, state);
+  (void)menu::refill_history_menu(app, *entries);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ Result<void> delete_all_history(shell::Application& app, const BrowserState& sta
     (*history)->clear();
   }
   emit_history_changed(app, {});
-  return menu::rebuild_bookmark_history_menus(app, state);
+  return menu::refill_history_menu(app, {});
 }
 
 std::optional<records::HistoryEntry> history_entry_for_menu(database::Connection& connection,

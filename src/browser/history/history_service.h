@@ -32,7 +32,7 @@ Result<std::vector<records::HistoryEntry>> load_history(const BrowserState& stat
 void emit_history_changed(shell::Application& app, const std::vector<records::HistoryEntry>& entries);
 
 // After every change of the stored history the list is re-read, the cache
-// replaced, the windows told and the native menus refilled.
+// replaced, the windows told and the History menu refilled.
 
 // A finished http(s) load in a tab that is not private: stores the visit
 // (its URL without user name and password) and refreshes. A failure is written to standard
@@ -45,7 +45,7 @@ void update_history_title(shell::Application& app, const BrowserState& state,
                           std::string_view url, std::string_view title);
 
 // Deletes every stored visit, empties the cache, sends the empty list to
-// every browser window and refills the menus; a failed refill is the answer
+// every browser window and refills the History menu; a failed refill is the answer
 // although everything else is done.
 Result<void> delete_all_history(shell::Application& app, const BrowserState& state);
 

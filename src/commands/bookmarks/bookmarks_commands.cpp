@@ -33,8 +33,8 @@ Result<std::vector<records::BookmarkNode>> load_bookmarks(
     return database::migrate_localstorage_bookmarks(connection, legacy_bookmarks);
   });
   if (!tree) return tree;
-  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
-    return std::move(rebuilt).error();
+  if (auto refilled = menu::refill_bookmarks_menu(app, *tree); !refilled) {
+    return std::move(refilled).error();
   }
   return tree;
 }
@@ -47,7 +47,7 @@ Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
     return database::replace_bookmark_tree(connection, bookmarks);
   });
   if (!stored) return stored;
-  return menu::rebuild_bookmark_history_menus(app, state);
+  return menu::refill_bookmarks_menu(app, bookmarks);
 }
 
 Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
@@ -73,8 +73,8 @@ Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Applicat
     return database::import_bookmarks_netscape(connection, *text);
   });
   if (!tree) return tree;
-  if (auto rebuilt = menu::rebuild_bookmark_history_menus(app, state); !rebuilt) {
-    return std::move(rebuilt).error();
+  if (auto refilled = menu::refill_bookmarks_menu(app, *tree); !refilled) {
+    return std::move(refilled).error();
   }
   return tree;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/app_context.h"
+#include "shell/gtk/gtk_menu_bar.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/shell.h"
@@ -45,7 +46,7 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   std::vector<std::function<void(const std::string&)>> menu_listeners;
   IpcHandler ipc_handler;
   std::function<void(std::vector<std::string>, std::string)> second_instance_handler;
-  std::vector<MenuItem> menu_model;
+  std::vector<MenuItem> menu_model;  // the bar as last set; `menus` may show it later
   std::atomic<std::uint64_t> input_count{0};
   std::atomic<std::int64_t> input_at{0};  // steady_clock ticks of the last input
 
@@ -54,9 +55,7 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   const config::ApplicationContext* context = nullptr;
   WebKitNetworkSession* session = nullptr;
   WebKitNetworkSession* private_session = nullptr;
-  GMenu* menubar = nullptr;
-  std::vector<std::string> menu_actions;  // actions made for the current menu bar
-  std::uint64_t menu_serial = 0;          // numbers the menu items' actions
+  std::unique_ptr<NativeMenuBar> menus;  // from start-up on
   std::function<Result<void>()> setup;
   std::optional<Error> setup_error;
   bool setup_failed = false;
@@ -74,7 +73,6 @@ struct GtkShell::State : std::enable_shared_from_this<GtkShell::State> {
   // Makes a window, not shown yet (GtkWindowImpl::show).
   Result<std::shared_ptr<GtkWindowImpl>> make_window(const WindowSettings& settings,
                                                      double min_width, double min_height);
-  void rebuild_menu_bar();
 };
 
 // A script evaluated for its result that the engine has not completed yet.

@@ -59,64 +59,6 @@ void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
 }
 
-// The webview that has the keyboard focus in the active window.
-WebKitWebView* focused_webview(GtkApplication* application) {
-  GtkWindow* window = gtk_application_get_active_window(application);
-  if (window == nullptr) return nullptr;
-  for (GtkWidget* widget = gtk_window_get_focus(window); widget != nullptr;
-       widget = gtk_widget_get_parent(widget)) {
-    if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
-  }
-  return nullptr;
-}
-
-struct EditAction {
-  MenuItem::Kind kind;
-  const char* action;
-  const char* command;  // WebKit editing command; nullptr: quit
-  const char* text;
-  // The editing keys are only shown: the focused webview handles them itself.
-  // No webview handles the quit key: it is the application's own.
-  const char* accel;
-};
-
-constexpr EditAction kEditActions[] = {
-    {MenuItem::Kind::kUndo, "edit-undo", WEBKIT_EDITING_COMMAND_UNDO, "Undo", "<Control>z"},
-    {MenuItem::Kind::kRedo, "edit-redo", WEBKIT_EDITING_COMMAND_REDO, "Redo", "<Control><Shift>z"},
-    {MenuItem::Kind::kCut, "edit-cut", WEBKIT_EDITING_COMMAND_CUT, "Cut", "<Control>x"},
-    {MenuItem::Kind::kCopy, "edit-copy", WEBKIT_EDITING_COMMAND_COPY, "Copy", "<Control>c"},
-    {MenuItem::Kind::kPaste, "edit-paste", WEBKIT_EDITING_COMMAND_PASTE, "Paste", "<Control>v"},
-    {MenuItem::Kind::kSelectAll, "edit-select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL,
-     "Select All", "<Control>a"},
-    {MenuItem::Kind::kQuit, "quit", nullptr, "Quit", "<Control>q"},
-};
-
-void add_application_actions(GtkShell::State* state) {
-  for (const EditAction& edit : kEditActions) {
-    GSimpleAction* action = g_simple_action_new(edit.action, nullptr);
-    g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction* action, GVariant*, gpointer data) {
-                       auto* state = static_cast<GtkShell::State*>(data);
-                       const char* name = g_action_get_name(G_ACTION(action));
-                       for (const EditAction& edit : kEditActions) {
-                         if (std::string_view(edit.action) != name) continue;
-                         if (edit.command == nullptr) {
-                           g_application_quit(G_APPLICATION(state->application));
-                         } else if (WebKitWebView* view = focused_webview(state->application)) {
-                           webkit_web_view_execute_editing_command(view, edit.command);
-                         }
-                       }
-                     }),
-                     state);
-    g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(action));
-    g_object_unref(action);
-    if (edit.command == nullptr) {
-      const std::string detailed = std::string("app.") + edit.action;
-      const char* accels[] = {edit.accel, nullptr};
-      gtk_application_set_accels_for_action(state->application, detailed.c_str(), accels);
-    }
-  }
-}
-
 void on_startup(GApplication*, gpointer data) {
   auto* state = static_cast<GtkShell::State*>(data);
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -156,10 +98,14 @@ void on_startup(GApplication*, gpointer data) {
                      state);
   }
 
-  state->menubar = g_menu_new();
-  gtk_application_set_menubar(state->application, G_MENU_MODEL(state->menubar));
-  add_application_actions(state);
-  state->rebuild_menu_bar();
+  state->menus = std::make_unique<NativeMenuBar>(
+      state->application, [state](const std::string& id) { state->notify_menu(id); });
+  std::vector<MenuItem> bar;
+  {
+    std::lock_guard lock(state->mutex);
+    bar = state->menu_model;
+  }
+  state->menus->show_bar(std::move(bar));
 }
 
 int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
@@ -216,105 +162,12 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
   return 0;
 }
 
-// A menu item was chosen: a check item flips its mark, then the listeners
-// hear the item's id.
-void on_menu_action(GSimpleAction* action, GVariant*, gpointer) {
-  if (GVariant* checked = g_action_get_state(G_ACTION(action))) {
-    const bool now = !g_variant_get_boolean(checked);
-    g_variant_unref(checked);
-    g_simple_action_set_state(action, g_variant_new_boolean(now));
-  }
-  auto* state = static_cast<GtkShell::State*>(g_object_get_data(G_OBJECT(action), "zelo-shell"));
-  const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(action), "zelo-item"));
-  if (state != nullptr && id != nullptr) state->notify_menu(id);
-}
-
-void append_menu_items(GtkShell::State* state, GMenu* menu, const std::vector<MenuItem>& items) {
-  GMenu* section = g_menu_new();
-  auto flush = [&] {
-    if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
-      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-    }
-    g_object_unref(section);
-    section = g_menu_new();
-  };
-  for (const MenuItem& item : items) {
-    switch (item.kind) {
-      case MenuItem::Kind::kSeparator:
-        flush();
-        break;
-      case MenuItem::Kind::kSubmenu: {
-        GMenu* submenu = g_menu_new();
-        append_menu_items(state, submenu, item.children);
-        GMenuItem* entry = g_menu_item_new_submenu(menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
-        g_object_unref(submenu);
-        g_menu_append_item(section, entry);
-        g_object_unref(entry);
-        break;
-      }
-      case MenuItem::Kind::kItem:
-      case MenuItem::Kind::kCheck: {
-        GMenuItem* entry = g_menu_item_new(menu_label(item.text).c_str(), nullptr);
-        std::string detailed;
-        if (!item.enabled) {
-          g_menu_item_set_action_and_target_value(entry, "app.menu-disabled", nullptr);
-        } else {
-          // Every item has an action of its own, named after its id where the
-          // id is a valid action name, so a rebuilt bar reuses the names (and
-          // their accelerators); the old actions are dropped with the old bar,
-          // so an accelerator of a vanished item no longer fires.
-          const bool plain_id = !item.id.empty() && std::all_of(item.id.begin(), item.id.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-          });
-          const std::string action = plain_id ? "menu-item-" + item.id
-                                              : "menu-" + std::to_string(++state->menu_serial);
-          GSimpleAction* entry_action =
-              item.kind == MenuItem::Kind::kCheck
-                  ? g_simple_action_new_stateful(action.c_str(), nullptr,
-                                                 g_variant_new_boolean(item.checked))
-                  : g_simple_action_new(action.c_str(), nullptr);
-          g_object_set_data(G_OBJECT(entry_action), "zelo-shell", state);
-          g_object_set_data_full(G_OBJECT(entry_action), "zelo-item", g_strdup(item.id.c_str()), g_free);
-          g_signal_connect(entry_action, "activate", G_CALLBACK(on_menu_action), nullptr);
-          g_action_map_add_action(G_ACTION_MAP(state->application), G_ACTION(entry_action));
-          g_object_unref(entry_action);
-          state->menu_actions.push_back(action);
-          detailed = "app." + action;
-          g_menu_item_set_detailed_action(entry, detailed.c_str());
-        }
-        if (const std::string accel = gtk_accelerator(item.accelerator); !accel.empty()) {
-          if (!detailed.empty()) {
-            const char* accels[] = {accel.c_str(), nullptr};
-            gtk_application_set_accels_for_action(state->application, detailed.c_str(), accels);
-          } else {
-            g_menu_item_set_attribute(entry, "accel", "s", accel.c_str());
-          }
-        }
-        g_menu_append_item(section, entry);
-        g_object_unref(entry);
-        break;
-      }
-      default:
-        for (const EditAction& edit : kEditActions) {
-          if (edit.kind != item.kind) continue;
-          GMenuItem* entry = g_menu_item_new(
-              menu_label(item.text.empty() ? edit.text : item.text).c_str(),
-              (std::string("app.") + edit.action).c_str());
-          g_menu_item_set_attribute(entry, "accel", "s", edit.accel);
-          g_menu_append_item(section, entry);
-          g_object_unref(entry);
-        }
-        break;
-    }
-  }
-  flush();
-  g_object_unref(section);
-}
-
-MenuItem* find_menu_item(std::vector<MenuItem>& items, std::string_view id) {
-  for (MenuItem& item : items) {
+// The item with that id among `items` and their submenus, or nullptr.
+template <typename Items>
+auto find_menu_item(Items& items, std::string_view id) -> decltype(items.data()) {
+  for (auto& item : items) {
     if (item.kind != MenuItem::Kind::kSeparator && item.id == id) return &item;
-    if (MenuItem* found = find_menu_item(item.children, id)) return found;
+    if (auto* found = find_menu_item(item.children, id)) return found;
   }
   return nullptr;
 }
@@ -636,37 +489,6 @@ Result<std::shared_ptr<GtkWindowImpl>> GtkShell::State::make_window(const Window
   return window;
 }
 
-void GtkShell::State::rebuild_menu_bar() {
-  if (application == nullptr || menubar == nullptr) return;
-  for (const std::string& name : menu_actions) {
-    g_action_map_remove_action(G_ACTION_MAP(application), name.c_str());
-  }
-  menu_actions.clear();
-  std::vector<MenuItem> model;
-  {
-    std::lock_guard lock(mutex);
-    model = menu_model;
-  }
-  // The bar holds the top-level menus themselves (the menu bar shows no
-  // sections); inside them separators become section boundaries.
-  GMenu* fresh = g_menu_new();
-  for (const MenuItem& item : model) {
-    if (item.kind != MenuItem::Kind::kSubmenu) continue;
-    GMenu* submenu = g_menu_new();
-    append_menu_items(this, submenu, item.children);
-    g_menu_append_submenu(fresh, menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
-    g_object_unref(submenu);
-  }
-  g_menu_remove_all(menubar);
-  const int count = g_menu_model_get_n_items(G_MENU_MODEL(fresh));
-  for (int i = 0; i < count; ++i) {
-    GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(fresh), i);
-    g_menu_append_item(menubar, item);
-    g_object_unref(item);
-  }
-  g_object_unref(fresh);
-}
-
 // ---- GtkShell
 
 GtkShell::GtkShell() : state_(std::make_shared<State>()) {}
@@ -742,10 +564,12 @@ Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
 Result<void> GtkShell::set_menu_bar(std::vector<MenuItem> menus) {
   {
     std::lock_guard lock(state_->mutex);
-    state_->menu_model = std::move(menus);
+    if (state_->menu_model == menus) return {};
+    state_->menu_model = menus;
   }
-  return on_main(state_, [this]() -> Result<void> {
-    state_->rebuild_menu_bar();
+  // Waited for: `menus` stays alive.
+  return on_main(state_, [&]() -> Result<void> {
+    if (state_->menus) state_->menus->show_bar(std::move(menus));
     return {};
   });
 }
@@ -755,6 +579,12 @@ std::vector<MenuItem> GtkShell::menu_bar() const {
   return state_->menu_model;
 }
 
+bool GtkShell::has_submenu(std::string_view submenu_id) const {
+  std::lock_guard lock(state_->mutex);
+  const MenuItem* submenu = find_menu_item(state_->menu_model, submenu_id);
+  return submenu != nullptr && submenu->kind == MenuItem::Kind::kSubmenu;
+}
+
 Result<void> GtkShell::set_submenu_items(std::string_view submenu_id, std::vector<MenuItem> items) {
   {
     std::lock_guard lock(state_->mutex);
@@ -762,10 +592,11 @@ Result<void> GtkShell::set_submenu_items(std::string_view submenu_id, std::vecto
     if (submenu == nullptr || submenu->kind != MenuItem::Kind::kSubmenu) {
       return Error("No submenu has the id " + std::string(submenu_id));
     }
-    submenu->children = std::move(items);
+    if (submenu->children == items) return {};
+    submenu->children = items;
   }
-  return on_main(state_, [this]() -> Result<void> {
-    state_->rebuild_menu_bar();
+  return on_main(state_, [&]() -> Result<void> {
+    if (state_->menus) state_->menus->show_submenu(submenu_id, std::move(items));
     return {};
   });
 }
@@ -779,17 +610,8 @@ Result<void> GtkShell::set_menu_item_checked(std::string_view item_id, bool chec
     }
     item->checked = checked;
   }
-  return on_main(state_, [this, id = std::string(item_id), checked]() -> Result<void> {
-    if (state_->application == nullptr) return {};
-    for (const std::string& name : state_->menu_actions) {
-      GAction* action = g_action_map_lookup_action(G_ACTION_MAP(state_->application), name.c_str());
-      const char* item = action != nullptr
-                             ? static_cast<const char*>(g_object_get_data(G_OBJECT(action), "zelo-item"))
-                             : nullptr;
-      if (item != nullptr && id == item && g_action_get_state_type(action) != nullptr) {
-        g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_boolean(checked));
-      }
-    }
+  return on_main(state_, [&]() -> Result<void> {
+    if (state_->menus) state_->menus->set_checked(item_id, checked);
     return {};
   });
 }

@@ -59,6 +59,7 @@ class GtkShell final : public Application {
 
   Result<void> set_menu_bar(std::vector<MenuItem> menus) override;
   std::vector<MenuItem> menu_bar() const override;
+  bool has_submenu(std::string_view submenu_id) const override;
   Result<void> set_submenu_items(std::string_view submenu_id,
                                  std::vector<MenuItem> items) override;
   Result<void> set_menu_item_checked(std::string_view item_id, bool checked) override;

@@ -551,7 +551,8 @@ Result<void> InMemoryShell::emit_to(std::string_view target, std::string_view ev
 }
 
 namespace {
-MenuItem* find_menu_item(std::vector<MenuItem>& items, std::string_view id) {
+template <typename Items>
+auto find_menu_item(Items& items, std::string_view id) -> decltype(items.data()) {
   for (auto& item : items) {
     if (!item.id.empty() && item.id == id) return &item;
     if (auto* inner = find_menu_item(item.children, id)) return inner;
@@ -562,13 +563,22 @@ MenuItem* find_menu_item(std::vector<MenuItem>& items, std::string_view id) {
 
 Result<void> InMemoryShell::set_menu_bar(std::vector<MenuItem> menus) {
   return on_main([&]() -> Result<void> {
+    if (menu_bar_ == menus) return {};
     menu_bar_ = std::move(menus);
+    show_menu_change("");
     return {};
   });
 }
 
 std::vector<MenuItem> InMemoryShell::menu_bar() const {
   return const_cast<InMemoryShell*>(this)->on_main([&] { return menu_bar_; });
+}
+
+bool InMemoryShell::has_submenu(std::string_view submenu_id) const {
+  return const_cast<InMemoryShell*>(this)->on_main([&] {
+    const MenuItem* submenu = find_menu_item(menu_bar_, submenu_id);
+    return submenu != nullptr && submenu->kind == MenuItem::Kind::kSubmenu;
+  });
 }
 
 Result<void> InMemoryShell::set_submenu_items(std::string_view submenu_id,
@@ -578,7 +588,9 @@ Result<void> InMemoryShell::set_submenu_items(std::string_view submenu_id,
     if (submenu == nullptr || submenu->kind != MenuItem::Kind::kSubmenu) {
       return Error("No submenu with id " + std::string(submenu_id));
     }
+    if (submenu->children == items) return {};
     submenu->children = std::move(items);
+    show_menu_change(std::string(submenu_id));
     return {};
   });
 }
@@ -590,8 +602,30 @@ Result<void> InMemoryShell::set_menu_item_checked(std::string_view item_id, bool
       return Error("No check item with id " + std::string(item_id));
     }
     item->checked = checked;
+    auto* shown = find_menu_item(shown_menu_bar_, item_id);
+    if (shown != nullptr && shown->kind == MenuItem::Kind::kCheck) shown->checked = checked;
     return {};
   });
+}
+
+void InMemoryShell::show_menu_change(const std::string& submenu_id) {
+  if (bar_menu_open_) {
+    if (std::find(waiting_menu_changes_.begin(), waiting_menu_changes_.end(), submenu_id) ==
+        waiting_menu_changes_.end()) {
+      waiting_menu_changes_.push_back(submenu_id);
+    }
+    return;
+  }
+  if (submenu_id.empty()) {
+    if (shown_menu_bar_ == menu_bar_) return;
+    shown_menu_bar_ = menu_bar_;
+  } else {
+    const MenuItem* set = find_menu_item(menu_bar_, submenu_id);
+    MenuItem* shown = find_menu_item(shown_menu_bar_, submenu_id);
+    if (set == nullptr || shown == nullptr || shown->children == set->children) return;
+    shown->children = set->children;
+  }
+  menu_changes_.push_back(submenu_id);
 }
 
 void InMemoryShell::open_file_dialog(const std::string& window_label, FileDialogOptions options,
@@ -830,6 +864,31 @@ void InMemoryShell::choose_menu_item(const std::string& item_id) {
   assert(is_main_thread());
   auto listeners = menu_listeners_;
   for (auto& listener : listeners) listener(item_id);
+}
+
+void InMemoryShell::open_bar_menu() {
+  assert(is_main_thread());
+  bar_menu_open_ = true;
+}
+
+void InMemoryShell::close_bar_menu() {
+  assert(is_main_thread());
+  bar_menu_open_ = false;
+  for (const std::string& submenu_id : std::exchange(waiting_menu_changes_, {})) {
+    show_menu_change(submenu_id);
+  }
+}
+
+std::vector<MenuItem> InMemoryShell::shown_menu_bar() const {
+  return const_cast<InMemoryShell*>(this)->on_main([&] { return shown_menu_bar_; });
+}
+
+std::vector<std::string> InMemoryShell::menu_changes() const {
+  return const_cast<InMemoryShell*>(this)->on_main([&] { return menu_changes_; });
+}
+
+void InMemoryShell::clear_menu_changes() {
+  on_main([&] { menu_changes_.clear(); });
 }
 
 void InMemoryShell::answer_next_dialog(std::optional<std::vector<std::string>> paths) {

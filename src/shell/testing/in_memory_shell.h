@@ -254,6 +254,7 @@ class InMemoryShell final : public Application {
                        std::string payload_json) override;
   Result<void> set_menu_bar(std::vector<MenuItem> menus) override;
   std::vector<MenuItem> menu_bar() const override;
+  bool has_submenu(std::string_view submenu_id) const override;
   Result<void> set_submenu_items(std::string_view submenu_id, std::vector<MenuItem> items) override;
   Result<void> set_menu_item_checked(std::string_view item_id, bool checked) override;
   void open_file_dialog(const std::string& window_label, FileDialogOptions options,
@@ -309,6 +310,10 @@ class InMemoryShell final : public Application {
   // Moves the input focus to the window (nothing: no window has it).
   void focus_window(std::optional<std::string> label);
   void choose_menu_item(const std::string& item_id);
+  // Opens and closes a menu of the menu bar: meanwhile changes of its items
+  // wait, as on the real bar.
+  void open_bar_menu();
+  void close_bar_menu();
   std::size_t pending_dialogs() const { return dialogs_.size(); }
   const DialogRequest& next_dialog() const { return dialogs_.front(); }
   void answer_next_dialog(std::optional<std::vector<std::string>> paths);
@@ -319,6 +324,13 @@ class InMemoryShell final : public Application {
   void set_app_data_directory(std::filesystem::path folder);
   // The folder download_directory() answers (none until set).
   void set_download_directory(std::filesystem::path folder);
+
+  // ---- the menu bar as the person sees it
+  std::vector<MenuItem> shown_menu_bar() const;
+  // The menus whose items the person saw change, in order ("" for the whole
+  // bar).
+  std::vector<std::string> menu_changes() const;
+  void clear_menu_changes();
 
   // ---- the desktop
   // The paths reveal_file was asked to show, in order.
@@ -339,6 +351,9 @@ class InMemoryShell final : public Application {
   void unregister_webview(const std::string& label);
   void forget_window(const std::string& label);
   void set_focus(const std::string& label);
+  // Shows the bar as set, or the submenu with that id ("" for the whole
+  // bar), unless a menu is open.
+  void show_menu_change(const std::string& submenu_id);
 
   const std::thread::id main_thread_;
 
@@ -360,7 +375,11 @@ class InMemoryShell final : public Application {
   std::vector<std::filesystem::path> revealed_;
   Result<void> reveal_result_;
 
-  std::vector<MenuItem> menu_bar_;
+  std::vector<MenuItem> menu_bar_;  // as last set
+  std::vector<MenuItem> shown_menu_bar_;
+  bool bar_menu_open_ = false;
+  std::vector<std::string> waiting_menu_changes_;
+  std::vector<std::string> menu_changes_;
   std::deque<DialogRequest> dialogs_;
   std::vector<std::function<void(const WindowEvent&)>> window_listeners_;
   std::vector<std::function<void(const std::string&)>> menu_listeners_;

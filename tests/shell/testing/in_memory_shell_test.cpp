@@ -144,6 +144,45 @@ TEST(InMemoryShell, MenusDialogsAndSecondStartsAreDrivenByTheTest) {
   EXPECT_EQ(forwarded.size(), 2u);
 }
 
+TEST(InMemoryShell, MenuChangesShowOnlyWhatDiffersAndWaitWhileABarMenuIsOpen) {
+  InMemoryShell shell;
+  using Kind = MenuItem::Kind;
+  auto item = [](std::string id) { return MenuItem{.kind = Kind::kItem, .id = id, .text = id}; };
+  const MenuItem history{.kind = Kind::kSubmenu, .id = "history-menu", .text = "History",
+                         .children = {item("h1")}};
+  const MenuItem view{.kind = Kind::kSubmenu, .id = "view-menu", .text = "View",
+                      .children = {{.kind = Kind::kCheck, .id = "left", .checked = true}}};
+  ASSERT_TRUE(shell.set_menu_bar({view, history}).ok());
+  EXPECT_EQ(shell.menu_changes(), std::vector<std::string>{""});
+  EXPECT_TRUE(shell.has_submenu("history-menu"));
+  EXPECT_FALSE(shell.has_submenu("left"));
+  shell.clear_menu_changes();
+
+  ASSERT_TRUE(shell.set_submenu_items("history-menu", {item("h1")}).ok());
+  ASSERT_TRUE(shell.set_menu_bar({view, history}).ok());
+  EXPECT_TRUE(shell.menu_changes().empty()) << "the same items again change nothing";
+
+  shell.open_bar_menu();
+  ASSERT_TRUE(shell.set_submenu_items("history-menu", {item("h2")}).ok());
+  ASSERT_TRUE(shell.set_submenu_items("history-menu", {item("h3")}).ok());
+  ASSERT_TRUE(shell.set_menu_item_checked("left", false).ok());
+  EXPECT_EQ(shell.menu_bar()[1].children, std::vector<MenuItem>{item("h3")});
+  EXPECT_EQ(shell.shown_menu_bar()[1].children, std::vector<MenuItem>{item("h1")});
+  EXPECT_FALSE(shell.shown_menu_bar()[0].children[0].checked) << "a check mark changes at once";
+  EXPECT_TRUE(shell.menu_changes().empty());
+  shell.close_bar_menu();
+  EXPECT_EQ(shell.shown_menu_bar(), shell.menu_bar());
+  EXPECT_EQ(shell.menu_changes(), std::vector<std::string>{"history-menu"});
+
+  // Changed and changed back while open: nothing to show once closed.
+  shell.clear_menu_changes();
+  shell.open_bar_menu();
+  ASSERT_TRUE(shell.set_submenu_items("history-menu", {item("h4")}).ok());
+  ASSERT_TRUE(shell.set_submenu_items("history-menu", {item("h3")}).ok());
+  shell.close_bar_menu();
+  EXPECT_TRUE(shell.menu_changes().empty());
+}
+
 TEST(InMemoryShell, AnUnansweredCallIsRejectedWhenItsReplyIsDropped) {
   InMemoryShell shell;
   ASSERT_TRUE(shell.create_window({.label = "main"}).ok());

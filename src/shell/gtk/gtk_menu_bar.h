@@ -1,0 +1,91 @@
+#pragma once
+
+// The application's menu bar as GTK shows it: a GMenu per menu, holding one
+// section per run of items between separators, and an action per item.
+//
+// A change touches only what differs: a submenu keeps its GMenu, a section
+// whose items stay the same is left alone, and inside a changed section only
+// the items between the unchanged first and last ones are replaced. An item
+// keeps its action (named after its id) while it stays.
+//
+// An open menu of the bar builds its widgets from these models and breaks
+// when one changes under it. So while any menu of the bar is open in any
+// window, changes wait; once the last one has closed, the latest content of
+// each changed menu is shown.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace zelo::shell::gtk {
+
+class NativeMenuBar {
+ public:
+  // Installs an empty bar as the application's menu bar, with the actions of
+  // the platform's own items (editing commands and quit). `on_chosen` hears
+  // the id of every item the person chooses.
+  NativeMenuBar(GtkApplication* application, std::function<void(const std::string&)> on_chosen);
+  ~NativeMenuBar();
+  NativeMenuBar(const NativeMenuBar&) = delete;
+  NativeMenuBar& operator=(const NativeMenuBar&) = delete;
+
+  // Main thread only.
+  // Shows `bar` in place of the whole bar.
+  void show_bar(std::vector<MenuItem> bar);
+  // Shows `items` as the items of the submenu with that id; nothing when the
+  // shown bar has no such submenu by then.
+  void show_submenu(std::string_view submenu_id, std::vector<MenuItem> items);
+  // Sets the check mark of the check items with that id at once: a mark is
+  // an action's state, which an open menu follows.
+  void set_checked(std::string_view item_id, bool checked);
+
+ private:
+  // A change waiting for the menus to close: the whole bar, or one submenu.
+  struct Change {
+    std::optional<std::string> submenu_id;  // nothing: the whole bar
+    std::vector<MenuItem> items;
+  };
+
+  // Whether a menu of the bar is open in any window of the application.
+  bool any_menu_open() const;
+  void apply_when_closed();
+  void watch_open_menus();
+  static void on_menu_closed(GtkWidget* popover, gpointer self);
+
+  void replace_bar(const std::vector<MenuItem>& bar);
+  void refill(GMenu* menu, const std::vector<MenuItem>& old_items,
+              const std::vector<MenuItem>& new_items);
+  void fill(GMenu* menu, const std::vector<MenuItem>& items);
+  GMenu* build_section(std::span<const MenuItem> items);
+  GMenuItem* build_entry(const MenuItem& item);
+  void keep_submenu(const std::string& id, GMenu* menu);
+  // Undo what building `items` registered: their submenus' models and their
+  // actions.
+  void forget(std::span<const MenuItem> items);
+  void forget_submenus(std::span<const MenuItem> items);
+  void drop_actions(std::span<const MenuItem> items);
+
+  void use_action(const MenuItem& item, const std::string& name);
+  void drop_action(const std::string& name);
+
+  GtkApplication* application_;
+  std::function<void(const std::string&)> on_chosen_;
+  GMenu* bar_model_;
+  std::vector<MenuItem> shown_;
+  // The GMenu of every shown submenu that has an id (a reference each).
+  std::map<std::string, GMenu*, std::less<>> submenus_;
+  // How many shown items use each action.
+  std::map<std::string, int, std::less<>> action_uses_;
+  std::vector<Change> waiting_;
+  guint closed_check_ = 0;  // idle source that looks again once a menu closed
+};
+
+}  // namespace zelo::shell::gtk
