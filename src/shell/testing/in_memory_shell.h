@@ -320,6 +320,13 @@ class InMemoryShell final : public Application {
   // The folder download_directory() answers (none until set).
   void set_download_directory(std::filesystem::path folder);
 
+  // ---- engine failures (each taken by the next matching request only)
+  // The next window or child webview created under `label` is refused with
+  // `reason`.
+  void refuse_next_creation(std::string label, std::string reason);
+  // The next close of the webview `label` fails with `reason`; it stays open.
+  void refuse_next_close(std::string label, std::string reason);
+
   // ---- the desktop
   // The paths reveal_file was asked to show, in order.
   std::vector<std::filesystem::path> revealed_files() const;
@@ -339,6 +346,9 @@ class InMemoryShell final : public Application {
   void unregister_webview(const std::string& label);
   void forget_window(const std::string& label);
   void set_focus(const std::string& label);
+  // The refusal waiting in `refusals` for `label`, taken out.
+  std::optional<std::string> take_refusal(std::map<std::string, std::string, std::less<>>& refusals,
+                                          const std::string& label);
 
   const std::thread::id main_thread_;
 
@@ -359,6 +369,8 @@ class InMemoryShell final : public Application {
   std::optional<std::filesystem::path> download_directory_;
   std::vector<std::filesystem::path> revealed_;
   Result<void> reveal_result_;
+  std::map<std::string, std::string, std::less<>> refused_creations_;  // label -> reason
+  std::map<std::string, std::string, std::less<>> refused_closes_;     // label -> reason
 
   std::vector<MenuItem> menu_bar_;
   std::deque<DialogRequest> dialogs_;
