@@ -237,7 +237,8 @@ TEST(Dispatcher, EveryCommandIsInTheTableOnceWithItsRunMode) {
     EXPECT_EQ(dispatch::find_command(entry.name), &entry);
   }
   EXPECT_EQ(names.size(), 55u);
-  EXPECT_EQ(tasks, 18);
+  // Bookmark import reads the person's file away from the main loop.
+  EXPECT_EQ(tasks, 19);
   EXPECT_EQ(dispatch::find_command("desktop_test_browser_ui"), nullptr);
   EXPECT_EQ(dispatch::find_command("get_browser_stat"), nullptr);
 
