@@ -95,7 +95,8 @@ struct Case {
 TEST(Dispatcher, MatchesNamesExactlyAndReadsArgumentsAsTheTableSays) {
   BrowserFixture browser(echo_table());
   const Case cases[] = {
-      // names: exact, case-sensitive, whole
+      // names: exact, case-sensitive, whole. The capability table is asked
+      // first, and a name it does not hold is refused there, even from the UI.
       {"main", "navigate", R"({"tabId":"tab-1","url":"a.test"})", ok(R"("tab-1 a.test")")},
       {"main", "Navigate", "{}", error("Command Navigate not allowed by ACL")},
       {"main", "navigate ", "{}", error("Command navigate  not allowed by ACL")},
