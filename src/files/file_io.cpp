@@ -25,20 +25,20 @@ constexpr std::size_t kUniqueLetters = 6;
 constexpr std::string_view kLettersAndDigits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The name of the file whose temporary name `file_name` is, or nothing.
-std::optional<std::string_view> temporary_target_name(std::string_view file_name) {
-  if (file_name.size() > kFixedTemporarySuffix.size() && file_name.ends_with(kFixedTemporarySuffix)) {
-    return file_name.substr(0, file_name.size() - kFixedTemporarySuffix.size());
-  }
+// Whether `file_name` is some file's name followed by `suffix`, the unique
+// temporary suffix (".zelo-XXXXXX") of the writer of files the user names.
+bool has_unique_temporary_suffix(std::string_view file_name) {
   const std::size_t tail = kUniqueTemporaryMark.size() + kUniqueLetters;
-  if (file_name.size() <= tail) return std::nullopt;
-  const std::string_view mark = file_name.substr(file_name.size() - tail, kUniqueTemporaryMark.size());
-  const std::string_view letters = file_name.substr(file_name.size() - kUniqueLetters);
-  if (mark != kUniqueTemporaryMark ||
-      letters.find_first_not_of(kLettersAndDigits) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return file_name.substr(0, file_name.size() - tail);
+  if (file_name.size() <= tail) return false;
+  const std::string_view suffix = file_name.substr(file_name.size() - tail);
+  return suffix.starts_with(kUniqueTemporaryMark) &&
+         suffix.find_first_not_of(kLettersAndDigits, kUniqueTemporaryMark.size()) == std::string_view::npos;
+}
+
+// Whether `file_name` is some file's name followed by ".tmp", the temporary
+// name of the writer of the browser's own files.
+bool has_fixed_temporary_suffix(std::string_view file_name) {
+  return file_name.size() > kFixedTemporarySuffix.size() && file_name.ends_with(kFixedTemporarySuffix);
 }
 
 // Removes the regular files among `folder`'s entries whose names `matches`;
@@ -304,21 +304,17 @@ Result<void> replace_file_via_unique_temporary(const std::filesystem::path& targ
   return done;
 }
 
-bool is_temporary_name_of(std::string_view file_name, std::string_view target_name) {
-  const std::optional<std::string_view> target = temporary_target_name(file_name);
-  return target && *target == target_name;
-}
-
 void remove_stray_temporaries(const std::filesystem::path& target) {
   const std::string target_name = target.filename().native();
   remove_regular_files_named(target.parent_path(), [&](const std::string& name) {
-    return is_temporary_name_of(name, target_name);
+    return name.size() == target_name.size() + kUniqueTemporaryMark.size() + kUniqueLetters &&
+           name.starts_with(target_name) && has_unique_temporary_suffix(name);
   });
 }
 
 void remove_stray_temporaries_in(const std::filesystem::path& folder) {
   remove_regular_files_named(folder, [](const std::string& name) {
-    return temporary_target_name(name).has_value();
+    return has_fixed_temporary_suffix(name) || has_unique_temporary_suffix(name);
   });
 }
 

@@ -54,18 +54,16 @@ Result<void> replace_file(const std::filesystem::path& target,
 Result<void> replace_file_via_unique_temporary(const std::filesystem::path& target,
                                                std::string_view contents);
 
-// Whether `file_name` is a temporary name of a writer of `target_name`:
-// "<target_name>.tmp", or "<target_name>.zelo-" and six ASCII letters or
-// digits. A name of the user's own, such as "<target_name>.backup", is not.
-bool is_temporary_name_of(std::string_view file_name, std::string_view target_name);
-
-// Removes the regular files beside `target` that bear one of its temporary
-// names: complete copies that a writer killed between naming and renaming
-// them left. The target itself is never touched; failures are ignored.
+// Removes the regular files beside `target` named as its unique temporary
+// files ("<target>.zelo-" and six letters or digits): complete copies that a
+// writer killed between naming and renaming them left. A file the user named
+// otherwise, such as "<target>.backup", and the target itself are never
+// touched; failures are ignored.
 void remove_stray_temporaries(const std::filesystem::path& target);
 
-// The same for every file of `folder` (not its subfolders): each regular
-// file whose name is a temporary name of some file.
+// The same for every file of the browser's own `folder` (not its
+// subfolders): each regular file named as a temporary file of either writer,
+// "<name>.tmp" or "<name>.zelo-XXXXXX".
 void remove_stray_temporaries_in(const std::filesystem::path& folder);
 
 // Moves a file that could not be used out of the way before it is rewritten,

@@ -36,8 +36,9 @@ TEST(StrayTemporaries, TheNextWriteOfAFileRemovesItsOwnLeftoversOnly) {
   // Left by killed writers of this target.
   write_file(folder / "bookmarks.html.zelo-Ab12Cd", "newer, never renamed");
   write_file(folder / "bookmarks.html.zelo-000000", "newer, never renamed");
-  write_file(folder / "bookmarks.html.tmp", "newer, never renamed");
-  // The person's own files, and what is not a leftover file of this target.
+  // The person's own files, and what is not a leftover file of this target:
+  // in the person's folders this writer never names a file ".tmp".
+  write_file(folder / "bookmarks.html.tmp", "mine");
   write_file(folder / "bookmarks.html.backup", "mine");
   write_file(folder / "bookmarks.html.zelo-Ab12C", "mine");
   write_file(folder / "bookmarks.html.zelo-Ab_2Cd", "mine");
@@ -49,34 +50,12 @@ TEST(StrayTemporaries, TheNextWriteOfAFileRemovesItsOwnLeftoversOnly) {
   ASSERT_TRUE(files::replace_file_via_unique_temporary(target, "fresh").ok());
   EXPECT_EQ(read_file(target), "fresh");
   EXPECT_EQ(names_in(folder.path()),
-            (std::vector<std::string>{"bookmarks.html", "bookmarks.html.backup", "bookmarks.html.zelo-Ab12C",
+            (std::vector<std::string>{"bookmarks.html", "bookmarks.html.backup", "bookmarks.html.tmp",
+                                      "bookmarks.html.zelo-Ab12C",
                                       "bookmarks.html.zelo-Ab12Cde", "bookmarks.html.zelo-Ab_2Cd",
                                       "bookmarks.html.zelo-Folder", "bookmarks.html.zelo-Link01",
                                       "other.html.zelo-Ab12Cd"}));
   EXPECT_EQ(read_file(folder / "bookmarks.html.backup"), "mine");
-}
-
-TEST(StrayTemporaries, TheTemporaryNamesOfAFile) {
-  struct Case {
-    const char* file;
-    const char* target;
-    bool temporary;
-  };
-  const Case cases[] = {
-      {"session.json.tmp", "session.json", true},
-      {"bookmarks.html.zelo-Ab12Cd", "bookmarks.html", true},
-      {"bookmarks.html.zelo-Ab12Cd", "bookmarks", false},
-      {"bookmarks.html.XXXXXX", "bookmarks.html", false},
-      {"bookmarks.html.backup", "bookmarks.html", false},
-      {"bookmarks.html.zelo-Ab12C", "bookmarks.html", false},
-      {"bookmarks.html.zelo-Ab-2Cd", "bookmarks.html", false},
-      {".tmp", "", false},
-      {".zelo-Ab12Cd", "", false},
-      {"session.json", "session.json", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(files::is_temporary_name_of(c.file, c.target), c.temporary) << c.file << " of " << c.target;
-  }
 }
 
 }  // namespace
