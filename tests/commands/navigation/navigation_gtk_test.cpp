@@ -1,9 +1,10 @@
 // The navigation and split commands on the real GTK shell and WebKit, called
 // by a UI page through the real IPC, against pages that a local HTTP server
 // of the test serves on 127.0.0.1: back, forward, reload and stop move a real
-// page (also one that redefines `history.back` and `window.stop`), and a
-// split view places two real webviews at its panes, read back from the
-// webviews' allocations.
+// page (also one that redefines `history.back` and `window.stop`), a new tab
+// sent at once to a page that never finishes stays loading, and a split view
+// places two real webviews at its panes, read back from the webviews'
+// allocations.
 
 #include <gtest/gtest.h>
 
