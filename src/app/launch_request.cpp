@@ -4,6 +4,7 @@
 
 #include "app/window_events.h"
 #include "browser/events/event_names.h"
+#include "browser/tabs/list/labels.h"
 #include "browser/tabs/window/window_tabs.h"
 #include "records/launch_request_json.h"
 #include "url/address.h"
@@ -19,6 +20,17 @@ Result<std::optional<records::LaunchRequest>> normalise(
   if (!address) return std::move(address).error();
   return std::optional<records::LaunchRequest>(
       records::LaunchRequest{address.value().href(), parsed.value()->is_private});
+}
+
+// The focused browser window; else "main"; else, once "main" has closed, the
+// first other browser window still open, so the request is not lost.
+std::optional<std::string> launch_target_window(shell::Application& app) {
+  if (std::optional<std::string> focused = browser::target_browser_window(app)) return focused;
+  if (app.window(browser::kMainWindowLabel)) return std::string(browser::kMainWindowLabel);
+  for (const std::shared_ptr<shell::Window>& window : app.windows()) {
+    if (browser::is_trusted_browser_label(window->label())) return window->label();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -63,13 +75,14 @@ void on_second_instance(shell::Application& app, std::vector<std::string> args, 
     std::fprintf(stderr, "Could not handle zelo arguments: %s\n", request.message().c_str());
     return;
   }
-  const std::string target = browser::target_browser_window(app).value_or("main");
-  if (std::shared_ptr<shell::Window> window = app.window(target)) {
+  const std::optional<std::string> target = launch_target_window(app);
+  if (!target) return;
+  if (std::shared_ptr<shell::Window> window = app.window(*target)) {
     // Showing and focusing are one request here: presenting the window.
     (void)window->focus();
   }
   if (request.value()) {
-    (void)app.emit_to(target, browser::kLaunchRequestEvent,
+    (void)app.emit_to(*target, browser::kLaunchRequestEvent,
                       records::serialize_launch_request(request.value()));
   }
 }

@@ -37,7 +37,8 @@ Result<std::optional<records::LaunchRequest>> parse_forwarded_launch_request(
     std::span<const std::string> args);
 
 // A second start of the program: brings the focused browser window (or
-// "main") forward and sends it "browser://launch-request" with the request.
+// "main", or when "main" has closed another open browser window) forward and
+// sends it "browser://launch-request" with the request.
 // A malformed command line is written to standard error and changes nothing.
 void on_second_instance(shell::Application& app, std::vector<std::string> args, std::string cwd);
 

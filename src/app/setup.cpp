@@ -13,6 +13,7 @@
 #include "browser/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "browser/tabs/window/window_tabs.h"
+#include "files/file_io.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
 #include "session/saved_tab_restore.h"
@@ -91,6 +92,9 @@ Result<void> setup_application(shell::Application& app, const browser::BrowserSt
 
   auto data_directory = app.app_data_directory();
   if (!data_directory) return std::move(data_directory).error();
+  // Before any file of the folder is read or written: what writers killed
+  // before their rename left there goes.
+  files::remove_stray_temporaries_in(*data_directory);
   const std::filesystem::path session_path = *data_directory / session::kSessionFileName;
   store(state.session_path, std::optional(session_path), "session path");
 

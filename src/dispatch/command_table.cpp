@@ -58,7 +58,7 @@ constexpr std::array<CommandEntry, kCommandCount> kCommands = {{
     {"clear_browsing_data", at_once},
     {"load_bookmarks", at_once},
     {"save_bookmarks", at_once},
-    {"import_bookmarks_html", at_once},
+    {"import_bookmarks_html", task},
     {"export_bookmarks_html", at_once},
     {"get_tab_favicon", task},
     {"get_filter_settings", at_once},

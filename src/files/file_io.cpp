@@ -16,6 +16,48 @@
 namespace zelo::files {
 namespace {
 
+// The temporary names of a target's writers: "<name>.tmp" for the browser's
+// own files, "<name>.zelo-XXXXXX" (six letters or digits) for files the user
+// names.
+constexpr std::string_view kFixedTemporarySuffix = ".tmp";
+constexpr std::string_view kUniqueTemporaryMark = ".zelo-";
+constexpr std::size_t kUniqueLetters = 6;
+constexpr std::string_view kLettersAndDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Whether `file_name` is some file's name followed by `suffix`, the unique
+// temporary suffix (".zelo-XXXXXX") of the writer of files the user names.
+bool has_unique_temporary_suffix(std::string_view file_name) {
+  const std::size_t tail = kUniqueTemporaryMark.size() + kUniqueLetters;
+  if (file_name.size() <= tail) return false;
+  const std::string_view suffix = file_name.substr(file_name.size() - tail);
+  return suffix.starts_with(kUniqueTemporaryMark) &&
+         suffix.find_first_not_of(kLettersAndDigits, kUniqueTemporaryMark.size()) == std::string_view::npos;
+}
+
+// Whether `file_name` is some file's name followed by ".tmp", the temporary
+// name of the writer of the browser's own files.
+bool has_fixed_temporary_suffix(std::string_view file_name) {
+  return file_name.size() > kFixedTemporarySuffix.size() && file_name.ends_with(kFixedTemporarySuffix);
+}
+
+// Removes the regular files among `folder`'s entries whose names `matches`;
+// symbolic links, folders and everything else stay.
+template <typename Matches>
+void remove_regular_files_named(const std::filesystem::path& folder, Matches matches) {
+  std::error_code error;
+  std::vector<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, error), end;
+       !error && entry != end; entry.increment(error)) {
+    if (!matches(entry->path().filename().native())) continue;
+    std::error_code type_error;
+    if (entry->symlink_status(type_error).type() == std::filesystem::file_type::regular) {
+      found.push_back(entry->path());
+    }
+  }
+  for (const auto& path : found) (void)::unlink(path.c_str());
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -118,12 +160,12 @@ Result<void> link_unnamed_file_over(const FileDescriptor& file, const std::files
   }
   if (errno != EEXIST) return Error(os_error_text(errno));
   std::mt19937_64 random(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
-  constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path temporary = target;
-    std::string suffix = ".";
-    for (int i = 0; i < 6; ++i) suffix += kLetters[random() % kLetters.size()];
+    std::string suffix(kUniqueTemporaryMark);
+    for (std::size_t i = 0; i < kUniqueLetters; ++i) {
+      suffix += kLettersAndDigits[random() % kLettersAndDigits.size()];
+    }
     temporary += suffix;
     if (!link_unnamed_file(file, temporary)) {
       if (errno == EEXIST) continue;
@@ -174,6 +216,39 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
   return contents;
 }
 
+Result<RegularFileRead> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+  using Outcome = RegularFileRead::Outcome;
+  // Looked at before it is opened: opening a device may already do something.
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return Error(os_error_text(errno));
+  if (!S_ISREG(status.st_mode)) return RegularFileRead{Outcome::kNotRegular, {}};
+  // Without waiting, should the path have become a named pipe meanwhile.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Error(os_error_text(errno));
+  FileDescriptor file(fd);
+  if (::fstat(file.get(), &status) != 0) return Error(os_error_text(errno));
+  if (!S_ISREG(status.st_mode)) return RegularFileRead{Outcome::kNotRegular, {}};
+  if (static_cast<std::uintmax_t>(status.st_size) > limit) return RegularFileRead{Outcome::kTooLarge, {}};
+
+  RegularFileRead read;
+  read.contents.reserve(static_cast<std::size_t>(status.st_size));
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Error(os_error_text(errno));
+    }
+    if (got == 0) break;
+    // A file that grows while it is read counts by what it became.
+    if (read.contents.size() + static_cast<std::size_t>(got) > limit) {
+      return RegularFileRead{Outcome::kTooLarge, {}};
+    }
+    read.contents.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  return read;
+}
+
 Result<void> replace_file(const std::filesystem::path& target,
                           const std::filesystem::path& temporary, std::string_view contents) {
   auto unnamed = write_unnamed_file(temporary.parent_path(), contents, std::nullopt);
@@ -208,21 +283,39 @@ Result<void> replace_file_via_unique_temporary(const std::filesystem::path& targ
   const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
   auto unnamed = write_unnamed_file(target.parent_path(), contents, mode);
   if (!unnamed) return std::move(unnamed).error();
-  if (*unnamed) return link_unnamed_file_over(**unnamed, target);
-
-  std::filesystem::path pattern = target;
-  pattern += ".XXXXXX";
-  std::string name = pattern.native();
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return Error(os_error_text(errno));
-  // mkstemp creates the file readable by its owner only.
-  (void)::fchmod(fd, mode);
-  FileDescriptor file(fd);
-  std::filesystem::path temporary(name);
-  auto done = write_flush_close(file, contents);
-  if (done) done = rename_over(temporary, target);
-  if (!done) ::unlink(temporary.c_str());
+  Result<void> done;
+  if (*unnamed) {
+    done = link_unnamed_file_over(**unnamed, target);
+  } else {
+    std::filesystem::path pattern = target;
+    pattern += std::string(kUniqueTemporaryMark) + std::string(kUniqueLetters, 'X');
+    std::string name = pattern.native();
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return Error(os_error_text(errno));
+    // mkstemp creates the file readable by its owner only.
+    (void)::fchmod(fd, mode);
+    FileDescriptor file(fd);
+    std::filesystem::path temporary(name);
+    done = write_flush_close(file, contents);
+    if (done) done = rename_over(temporary, target);
+    if (!done) ::unlink(temporary.c_str());
+  }
+  if (done) remove_stray_temporaries(target);
   return done;
+}
+
+void remove_stray_temporaries(const std::filesystem::path& target) {
+  const std::string target_name = target.filename().native();
+  remove_regular_files_named(target.parent_path(), [&](const std::string& name) {
+    return name.size() == target_name.size() + kUniqueTemporaryMark.size() + kUniqueLetters &&
+           name.starts_with(target_name) && has_unique_temporary_suffix(name);
+  });
+}
+
+void remove_stray_temporaries_in(const std::filesystem::path& folder) {
+  remove_regular_files_named(folder, [](const std::string& name) {
+    return has_fixed_temporary_suffix(name) || has_unique_temporary_suffix(name);
+  });
 }
 
 Result<std::filesystem::path> move_aside_unreadable(const std::filesystem::path& path) {

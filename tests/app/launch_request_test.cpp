@@ -107,6 +107,25 @@ TEST_F(SecondStartTest, WithoutAFocusedBrowserWindowMainIsTheTarget) {
   EXPECT_TRUE(shell_.window("main")->is_focused());
 }
 
+TEST_F(SecondStartTest, AfterMainClosedAnotherOpenBrowserWindowIsTheTarget) {
+  ASSERT_TRUE(shell_.window("main")->close().ok());
+  shell_.focus_window(std::nullopt);
+  shell_.start_second_instance({"shop.test"}, "/tmp");
+  shell_.pump();
+  auto events = shell_.events_named("browser://launch-request");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].target, "browser-window-2");
+  EXPECT_EQ(events[0].payload_json, R"({"url":"https://shop.test/","private":false})");
+  EXPECT_TRUE(shell_.window("browser-window-2")->is_focused());
+
+  // With no browser window left there is nowhere to go.
+  ASSERT_TRUE(shell_.window("browser-window-2")->close().ok());
+  shell_.clear_events();
+  shell_.start_second_instance({"shop.test"}, "/tmp");
+  shell_.pump();
+  EXPECT_TRUE(shell_.events().empty());
+}
+
 TEST_F(SecondStartTest, BareOrMalformedStartsSendNothing) {
   shell_.focus_window(std::nullopt);
   shell_.start_second_instance({}, "/tmp");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,21 @@ TEST_F(SetupTest, SavedTabsComeBackWithTitleZoomAndActiveTab) {
   EXPECT_EQ(browser::take_next_id(state_), 13u);
 }
 
+TEST_F(SetupTest, WhatKilledWritersLeftInTheDataFolderGoesAndNeverReplacesAFile) {
+  write(data() / "session.json", session_json({saved_tab("tab-3", "https://a.test/", "A", 1.0)}, "tab-3"));
+  // Complete copies that a writer killed before its rename left behind.
+  write(data() / "session.json.tmp", session_json({saved_tab("tab-9", "https://left.test/", "Left", 1.0)}, "tab-9"));
+  write(data() / "filtering.json.tmp", "{}");
+  write(data() / "bookmarks.html.zelo-Ab12Cd", "<DL></DL>");
+  write(data() / "notes.txt", "mine");
+  ASSERT_TRUE(run().ok());
+  EXPECT_EQ(tab_ids(), std::vector<std::string>{"tab-3*"});
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(data())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"browser.sqlite", "browser.sqlite-shm", "browser.sqlite-wal",
+                                             "filtering.json", "notes.txt", "session.json"}));
+}
 
 TEST_F(SetupTest, RejectedRepeatedAndUnusableSavedTabsLeaveTheFile) {
   write(data() / "session.json",

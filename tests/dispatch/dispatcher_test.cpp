@@ -95,7 +95,8 @@ struct Case {
 TEST(Dispatcher, MatchesNamesExactlyAndReadsArgumentsAsTheTableSays) {
   BrowserFixture browser(echo_table());
   const Case cases[] = {
-      // names: exact, case-sensitive, whole
+      // names: exact, case-sensitive, whole. The capability table is asked
+      // first, and a name it does not hold is refused there, even from the UI.
       {"main", "navigate", R"({"tabId":"tab-1","url":"a.test"})", ok(R"("tab-1 a.test")")},
       {"main", "Navigate", "{}", error("Command Navigate not allowed by ACL")},
       {"main", "navigate ", "{}", error("Command navigate  not allowed by ACL")},
@@ -237,7 +238,8 @@ TEST(Dispatcher, EveryCommandIsInTheTableOnceWithItsRunMode) {
     EXPECT_EQ(dispatch::find_command(entry.name), &entry);
   }
   EXPECT_EQ(names.size(), 55u);
-  EXPECT_EQ(tasks, 18);
+  // Bookmark import reads the person's file away from the main loop.
+  EXPECT_EQ(tasks, 19);
   EXPECT_EQ(dispatch::find_command("desktop_test_browser_ui"), nullptr);
   EXPECT_EQ(dispatch::find_command("get_browser_stat"), nullptr);
 

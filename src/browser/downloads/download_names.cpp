@@ -27,6 +27,14 @@ NameParts split_extension(std::string_view name) {
   return {name.substr(0, dot), name.substr(dot + 1), true};
 }
 
+// The name without the dots at its start and end; empty when nothing else
+// is left.
+std::string_view without_outer_dots(std::string_view name) {
+  const std::size_t first = name.find_first_not_of('.');
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of('.') - first + 1);
+}
+
 // Joins stem, suffix and extension, cutting the stem so the whole name stays
 // within the file-name limit; the extension goes too where nothing of the
 // stem would be left.
@@ -67,14 +75,14 @@ std::string download_file_name(std::string_view url_text) {
                                           !parsed->path().empty()) {
     segment = parsed->path().back();
   }
-  std::string name = sanitize_download_file_name(segment);
-  const std::size_t first = name.find_first_not_of('.');
-  if (first == std::string::npos) return std::string(kDefaultDownloadName);
-  name = name.substr(first, name.find_last_not_of('.') - first + 1);
+  const std::string sanitised = sanitize_download_file_name(segment);
+  std::string name(without_outer_dots(sanitised));
   if (name.size() > kMaxFileNameBytes) {
+    // Cutting to the file-name limit may end the name at a dot again.
     const NameParts parts = split_extension(name);
-    name = fit_name(parts.stem, "", parts);
+    name = std::string(without_outer_dots(fit_name(parts.stem, "", parts)));
   }
+  if (name.empty()) return std::string(kDefaultDownloadName);
   return name;
 }
 

@@ -1,5 +1,8 @@
 #include "commands/bookmarks/bookmarks_commands.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "browser/database/bookmark_store.h"
 #include "browser/database/migrations.h"
 #include "browser/database/netscape_bookmarks.h"
@@ -17,6 +20,37 @@ constexpr std::string_view kBookmarksChangeOnlyFromUi = "Bookmarks can only be c
 constexpr std::string_view kExportOnlyFromUi = "Bookmarks can only be exported from the trusted browser UI";
 constexpr std::string_view kImportOnlyFromUi = "Bookmarks can only be imported from the trusted browser UI";
 constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+constexpr std::string_view kPathHoldsNul = "That file path contains a NUL character";
+constexpr std::string_view kExportOnlyToRegularFile = "Bookmarks can only be exported to a regular file";
+constexpr std::string_view kImportOnlyFromRegularFile = "Bookmarks can only be imported from a regular file";
+constexpr std::string_view kImportTooLarge = "Bookmark files larger than 64 MB cannot be imported";
+constexpr std::size_t kMaxImportBytes = 64 * 1024 * 1024;
+
+// The system cuts a path at its first NUL, which would name another file.
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Where an export may write: a new file, or a regular file (the one a
+// symbolic link leads to, so the link stays). Nothing for anything else (a
+// folder, a device, a named pipe, a link that leads nowhere), which stays as
+// it is. A path that cannot be looked at is written to, and the write says
+// why it fails.
+std::optional<std::filesystem::path> export_target(const std::filesystem::path& path) {
+  using std::filesystem::file_type;
+  std::error_code error;
+  switch (std::filesystem::status(path, error).type()) {
+    case file_type::regular: {
+      std::filesystem::path real = std::filesystem::canonical(path, error);
+      return error ? path : real;
+    }
+    case file_type::not_found:
+      if (std::filesystem::symlink_status(path, error).type() == file_type::symlink) return std::nullopt;
+      return path;
+    case file_type::none:
+      return path;
+    default:
+      return std::nullopt;
+  }
+}
 
 dispatch::CommandReply bookmarks_reply(Result<std::vector<records::BookmarkNode>> nodes) {
   if (!nodes) return std::move(nodes).error();
@@ -53,12 +87,15 @@ Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
 Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
                                    const std::string& path) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kExportOnlyFromUi));
+  if (holds_nul(path)) return Error(std::string(kPathHoldsNul));
+  const std::optional<std::filesystem::path> target = export_target(std::filesystem::path(path));
+  if (!target) return Error(std::string(kExportOnlyToRegularFile));
   auto text = database::with_database(*state.database, [](database::Connection& connection) {
     return database::export_bookmarks_netscape(connection);
   });
   if (!text) return std::move(text).error();
   // The database lock is released: writing the file holds up nobody.
-  return files::replace_file_via_unique_temporary(std::filesystem::path(path), *text);
+  return files::replace_file_via_unique_temporary(*target, *text);
 }
 
 Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
@@ -66,11 +103,21 @@ Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Applicat
                                                                  const browser::BrowserState& state,
                                                                  const std::string& path) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kImportOnlyFromUi));
-  auto text = files::read_whole_file(std::filesystem::path(path));
-  if (!text) return std::move(text).error();
-  if (!text::is_valid_utf8(*text)) return Error(std::string(kNotUtf8));
+  if (holds_nul(path)) return Error(std::string(kPathHoldsNul));
+  auto read = files::read_regular_file(std::filesystem::path(path), kMaxImportBytes);
+  if (!read) return std::move(read).error();
+  switch (read->outcome) {
+    case files::RegularFileRead::Outcome::kNotRegular:
+      return Error(std::string(kImportOnlyFromRegularFile));
+    case files::RegularFileRead::Outcome::kTooLarge:
+      return Error(std::string(kImportTooLarge));
+    case files::RegularFileRead::Outcome::kRead:
+      break;
+  }
+  const std::string& text = read->contents;
+  if (!text::is_valid_utf8(text)) return Error(std::string(kNotUtf8));
   auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
-    return database::import_bookmarks_netscape(connection, *text);
+    return database::import_bookmarks_netscape(connection, text);
   });
   if (!tree) return tree;
   if (auto refilled = menu::refill_bookmarks_menu(app, *tree); !refilled) {

@@ -29,11 +29,15 @@ Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
                             const browser::BrowserState& state,
                             const std::vector<records::BookmarkNode>& bookmarks);
 // Writes the stored tree as a Netscape bookmark file at `path`, through a
-// temporary file in the same folder that is flushed and renamed over it.
+// temporary file in the same folder that is flushed and renamed over it. It
+// writes a new file or replaces a regular one; a path that names anything
+// else, or holds a NUL character, is refused and nothing is written.
 Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
                                    const std::string& path);
 // Adds the folders and bookmarks of the file at `path` in a new "Imported
-// Bookmarks" folder and answers the new tree.
+// Bookmarks" folder and answers the new tree. It reads regular files of at
+// most 64 MB only, and runs as a task: a path that names a named pipe or a
+// device is refused without waiting or reading.
 Result<std::vector<records::BookmarkNode>> import_bookmarks_html(shell::Application& app,
                                                                  std::string_view caller,
                                                                  const browser::BrowserState& state,

@@ -28,6 +28,7 @@ Error open_in_external_browser(shell::Application& app, const std::string& calle
                                const browser::BrowserState& state, const std::optional<std::string>& tab_id,
                                const std::optional<std::string>& url) {
   std::string source_tab;
+  std::string page_url;
   if (tab_id) {
     source_tab = *tab_id;
   } else if (auto own = browser::tab_id_of_webview(caller)) {
@@ -39,19 +40,25 @@ Error open_in_external_browser(shell::Application& app, const std::string& calle
     auto tabs = state.tabs->lock();
     if (!tabs) return Error(std::string(browser::kBrowserStateUnavailable));
     const bool trusted = browser::is_trusted_browser_label(caller);
-    const bool belongs = std::any_of((*tabs)->begin(), (*tabs)->end(), [&](const records::BrowserTab& tab) {
+    const auto tab = std::find_if((*tabs)->begin(), (*tabs)->end(), [&](const records::BrowserTab& tab) {
       if (tab.id != source_tab) return false;
       return (trusted && tab.window_label == caller) || caller == browser::tab_webview_label(tab.id);
     });
-    if (!belongs) return Error("The requested tab does not belong to this browser window");
+    if (tab == (*tabs)->end()) return Error("The requested tab does not belong to this browser window");
+    page_url = tab->url;
   }
   if (auto admitted = browser::check_page_action(app, state, caller, PageActionKind::kOpen); !admitted) {
     return admitted.error();
   }
   if (auto webview = browser::tab_webview(app, source_tab); !webview) return webview.error();
+  // What would be handed over: the link, as the address bar takes it, or
+  // else the tab's page; either must be a complete web address.
   if (url) {
-    if (auto address = url::normalize_address(*url); !address) return address.error();
+    auto address = url::normalize_address(*url);
+    if (!address) return address.error();
+    page_url = address->href();
   }
+  if (auto handed_over = url::check_external_link_url(page_url); !handed_over) return handed_over.error();
   return Error(std::string(kOtherBrowsersUnsupported));
 }
 

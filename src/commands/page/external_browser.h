@@ -25,7 +25,8 @@ Error get_external_browsers(shell::Application& app, const std::string& caller,
 // Opens the tab's page, or `url`, in the browser `browser_id` (which plays no
 // part here). The tab is `tab_id`, else the calling website tab; it must be
 // the caller's own tab or one of the trusted caller's window. An open of the
-// guard.
+// guard. What would be handed over (`url` once the address bar's rules made
+// it an address, else the tab's page) must pass `check_external_link_url`.
 Error open_in_external_browser(shell::Application& app, const std::string& caller,
                                const browser::BrowserState& state, const std::optional<std::string>& tab_id,
                                const std::optional<std::string>& url);

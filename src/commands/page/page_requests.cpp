@@ -80,9 +80,9 @@ Result<void> focus_browser_tab(shell::Application& app, const std::string& calle
     }
     browser::emit_tabs_changed(app, **tabs);
   }
-  // Every press on a page asks for focus, and a page may ask in a loop: the
-  // saves are coalesced into one prompt write of the latest state.
-  (void)session::save_session_soon(app, state);
+  // A command's save is written before it answers, and its failure is the
+  // answer.
+  if (auto saved = session::save_session(state); !saved) return saved.error();
   if (pointer_down) (void)app.emit_to(window_label, browser::kPagePointerDownEvent, "null");
   return browser::layout_tab_webviews(app, state);
 }

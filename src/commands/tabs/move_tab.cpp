@@ -123,6 +123,7 @@ Result<std::string> move_tab_to_new_window(shell::Application& app, const std::s
   }
   moved.window_label = undo.new_window;
   moved.active = true;
+  bool tab_closed = false;
   {
     auto tabs = state.tabs->lock();
     if (!tabs) return undo(state_unavailable());
@@ -133,16 +134,20 @@ Result<std::string> move_tab_to_new_window(shell::Application& app, const std::s
       }
     }
     undo.record_moved = true;
-    BrowserTab* tab = browser::find_tab_by_id(**tabs, tab_id);
-    if (tab == nullptr) return undo(Error("The tab closed while it was being moved"));
-    *tab = moved;
-    for (auto& each : **tabs) {
-      if (each.window_label == caller) each.active = false;
+    if (BrowserTab* tab = browser::find_tab_by_id(**tabs, tab_id)) {
+      *tab = moved;
+      for (auto& each : **tabs) {
+        if (each.window_label == caller) each.active = false;
+      }
+      auto first = std::find_if((*tabs)->begin(), (*tabs)->end(),
+                                [&](const BrowserTab& each) { return each.window_label == caller; });
+      if (first != (*tabs)->end()) first->active = true;
+    } else {
+      tab_closed = true;
     }
-    auto first = std::find_if((*tabs)->begin(), (*tabs)->end(),
-                              [&](const BrowserTab& each) { return each.window_label == caller; });
-    if (first != (*tabs)->end()) first->active = true;
   }
+  // The undo takes the tab list itself.
+  if (tab_closed) return undo(Error("The tab closed while it was being moved"));
   auto bounds = browser::browser_bounds(state, undo.new_window);
   if (!bounds) return undo(bounds.error());
   auto made = browser::create_tab_webview(app, state, tab_id, undo.address, *bounds, moved.is_private,

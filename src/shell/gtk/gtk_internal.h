@@ -173,6 +173,10 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   GtkPopover* popover_ = nullptr;
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
   std::optional<std::string> waiting_url_;
+  // Set when a page is asked for while the blank first page may still be
+  // loading: until an event names another address, the load events that
+  // name a blank one are that page's, late, and reach no hook.
+  bool blank_page_replaced_ = false;
 
   mutable std::mutex mutex_;
   std::string committed_url_;

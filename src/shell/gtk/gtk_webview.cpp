@@ -150,6 +150,9 @@ gboolean on_decide_policy_signal(WebKitWebView*, WebKitPolicyDecision* decision,
   return static_cast<GtkWebviewImpl*>(data)->on_decide_policy(decision, type);
 }
 
+// The address of the blank page a webview starts with, or none yet.
+bool is_blank_address(std::string_view url) { return url.empty() || url == "about:blank"; }
+
 void on_load_changed_signal(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   static_cast<GtkWebviewImpl*>(data)->on_load_changed(event);
 }
@@ -424,6 +427,9 @@ Result<void> GtkWebviewImpl::focus() {
 Result<void> GtkWebviewImpl::navigate(const std::string& url) {
   return with_view([this, &url](WebKitWebView* view) -> Result<void> {
     waiting_url_.reset();
+    // WebKit reports the blank page's own events, and even the start of this
+    // load, under the blank address when they come after this call.
+    blank_page_replaced_ = !is_blank_address(url);
     webkit_web_view_load_uri(view, url.c_str());
     return {};
   });
@@ -753,6 +759,11 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
         if (auto window = shell->find_window(window_label_)) window->on_ui_loaded();
       }
     }
+  }
+  if (!is_blank_address(url)) {
+    blank_page_replaced_ = false;
+  } else if (blank_page_replaced_) {
+    return;
   }
   if (!hooks_.page_load) return;
   if (event == WEBKIT_LOAD_STARTED) hooks_.page_load(*this, url, LoadPhase::kStarted);

@@ -207,6 +207,7 @@ Result<void> InMemoryWebview::close() {
   return shell_.on_main([&]() -> Result<void> {
     if (ui_) return Error("A UI webview closes with its window");
     if (closed_) return {};
+    if (auto refused = shell_.take_refusal(shell_.refused_closes_, label_)) return Error(*refused);
     closed_ = true;
     fail_pending_scripts();
     shell_.unregister_webview(label_);
@@ -378,6 +379,7 @@ Result<std::shared_ptr<Webview>> InMemoryWindow::create_child_webview(WebviewSet
     if (shell_.label_taken(settings.label)) {
       return Error("A webview labelled " + settings.label + " already exists");
     }
+    if (auto refused = shell_.take_refusal(shell_.refused_creations_, settings.label)) return Error(*refused);
     const bool take_focus = settings.focus;
     auto label = settings.label;
     auto webview = std::make_shared<InMemoryWebview>(shell_, label, label_,
@@ -530,6 +532,7 @@ Result<std::shared_ptr<Window>> InMemoryShell::create_window(WindowSettings sett
     if (label_taken(settings.label)) {
       return Error("A webview labelled " + settings.label + " already exists");
     }
+    if (auto refused = take_refusal(refused_creations_, settings.label)) return Error(*refused);
     const bool take_focus = settings.focus;
     auto window = std::make_shared<InMemoryWindow>(*this, std::move(settings));
     {
@@ -948,6 +951,26 @@ void InMemoryShell::forget_window(const std::string& label) {
   }
   if (was_focused) notify_window({WindowEvent::Kind::kUnfocused, label});
   notify_window({WindowEvent::Kind::kDestroyed, label});
+}
+
+void InMemoryShell::refuse_next_creation(std::string label, std::string reason) {
+  std::lock_guard lock(registry_mutex_);
+  refused_creations_[std::move(label)] = std::move(reason);
+}
+
+void InMemoryShell::refuse_next_close(std::string label, std::string reason) {
+  std::lock_guard lock(registry_mutex_);
+  refused_closes_[std::move(label)] = std::move(reason);
+}
+
+std::optional<std::string> InMemoryShell::take_refusal(
+    std::map<std::string, std::string, std::less<>>& refusals, const std::string& label) {
+  std::lock_guard lock(registry_mutex_);
+  auto found = refusals.find(label);
+  if (found == refusals.end()) return std::nullopt;
+  std::string reason = std::move(found->second);
+  refusals.erase(found);
+  return reason;
 }
 
 void InMemoryShell::set_focus(const std::string& label) {

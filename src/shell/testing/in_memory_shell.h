@@ -332,6 +332,13 @@ class InMemoryShell final : public Application {
   std::vector<std::string> menu_changes() const;
   void clear_menu_changes();
 
+  // ---- engine failures (each taken by the next matching request only)
+  // The next window or child webview created under `label` is refused with
+  // `reason`.
+  void refuse_next_creation(std::string label, std::string reason);
+  // The next close of the webview `label` fails with `reason`; it stays open.
+  void refuse_next_close(std::string label, std::string reason);
+
   // ---- the desktop
   // The paths reveal_file was asked to show, in order.
   std::vector<std::filesystem::path> revealed_files() const;
@@ -355,6 +362,10 @@ class InMemoryShell final : public Application {
   // bar), unless a menu is open.
   void show_menu_change(const std::string& submenu_id);
 
+  // The refusal waiting in `refusals` for `label`, taken out.
+  std::optional<std::string> take_refusal(std::map<std::string, std::string, std::less<>>& refusals,
+                                          const std::string& label);
+
   const std::thread::id main_thread_;
 
   mutable std::mutex queue_mutex_;
@@ -374,6 +385,8 @@ class InMemoryShell final : public Application {
   std::optional<std::filesystem::path> download_directory_;
   std::vector<std::filesystem::path> revealed_;
   Result<void> reveal_result_;
+  std::map<std::string, std::string, std::less<>> refused_creations_;  // label -> reason
+  std::map<std::string, std::string, std::less<>> refused_closes_;     // label -> reason
 
   std::vector<MenuItem> menu_bar_;  // as last set
   std::vector<MenuItem> shown_menu_bar_;

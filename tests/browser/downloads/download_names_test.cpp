@@ -21,6 +21,8 @@ TEST(DownloadNamesTest, FileNameFromTheUrl) {
     std::string name;
   };
   const std::string long_stem(296, 'a');
+  std::string nul_escapes;  // what the URL makes of 30 NUL characters, sanitised
+  for (int i = 0; i < 30; ++i) nul_escapes += "_00";
   const Case cases[] = {
       {"https://example.com/files/Annual%20Report.pdf", "Annual_20Report.pdf"},
       {"https://example.com/", "download"},
@@ -39,6 +41,10 @@ TEST(DownloadNamesTest, FileNameFromTheUrl) {
       {"", "download"},
       {"https://example.com/a/" + long_stem + ".pdf", std::string(251, 'a') + ".pdf"},
       {"https://example.com/a/" + std::string(300, 'b'), std::string(255, 'b')},
+      // Cut to the limit, a name must not end at a dot either: an extension too
+      // long to keep goes, and the dot before it with it.
+      {"https://example.com/a/" + std::string(254, 'c') + ".." + std::string(300, 'd'), std::string(254, 'c')},
+      {"http://h/%" + std::string(30, '\0') + "blf.." + std::string(260, 'x'), "_" + nul_escapes + "blf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url.substr(0, 80));

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstdio>
+#include <functional>
 
 #include "browser/bookmarks/bookmark_service.h"
 #include "browser/database/bookmark_store.h"
@@ -68,7 +73,7 @@ TEST_F(StorageCommandsTest, ExportAndImportFiles) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   std::filesystem::create_directory(dir_ / "folder.html");
   EXPECT_EQ(export_bookmarks_html("main", state_, (dir_ / "folder.html").string()).message(),
-            "Is a directory (os error 21)");
+            "Bookmarks can only be exported to a regular file");
   // No temporary file is left behind by the failures.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path())) ++entries;
@@ -90,6 +95,147 @@ TEST_F(StorageCommandsTest, ExportAndImportFiles) {
   EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, (dir_ / "empty.html").string()).message(),
             "No bookmarks were found in that file.");
   EXPECT_EQ(load_bookmarks(shell_, "main", state_, {})->size(), 2u);
+}
+
+// What lies at a path the person chose, for the cases of the tables below.
+enum class Thing { kNothing, kRegularFile, kFolder, kNamedPipe, kCharacterDevice, kLinkToFile, kLinkToNothing };
+
+// Makes `thing` at `path`; false when this system does not let the test make
+// it (a device needs root).
+bool make(Thing thing, const std::filesystem::path& path, const std::filesystem::path& beside) {
+  switch (thing) {
+    case Thing::kNothing:
+      return true;
+    case Thing::kRegularFile:
+      testing_support::write_file(path, "kept");
+      return true;
+    case Thing::kFolder:
+      return std::filesystem::create_directory(path);
+    case Thing::kNamedPipe:
+      return ::mkfifo(path.c_str(), 0600) == 0;
+    case Thing::kCharacterDevice:
+      return ::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0;  // like /dev/null
+    case Thing::kLinkToFile:
+      testing_support::write_file(beside, "kept");
+      std::filesystem::create_symlink(beside, path);
+      return true;
+    case Thing::kLinkToNothing:
+      std::filesystem::create_symlink(beside, path);
+      return true;
+  }
+  return false;
+}
+
+std::filesystem::file_type type_at(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type();
+}
+
+TEST_F(StorageCommandsTest, ExportWritesOnlyANewOrARegularFile) {
+  using std::filesystem::file_type;
+  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, std::nullopt}}).ok());
+  const std::string refused = "Bookmarks can only be exported to a regular file";
+  struct Case {
+    const char* name;
+    Thing thing;
+    std::string answer;  // empty: written
+    file_type left;      // what is at the path afterwards
+  };
+  const Case cases[] = {
+      {"nothing yet", Thing::kNothing, "", file_type::regular},
+      {"a regular file", Thing::kRegularFile, "", file_type::regular},
+      {"a folder", Thing::kFolder, refused, file_type::directory},
+      {"a named pipe", Thing::kNamedPipe, refused, file_type::fifo},
+      {"a character device", Thing::kCharacterDevice, refused, file_type::character},
+      // Written through the link to its file; the link stays.
+      {"a link to a regular file", Thing::kLinkToFile, "", file_type::symlink},
+      {"a link that leads nowhere", Thing::kLinkToNothing, refused, file_type::symlink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir folder("zelo-export-target");
+    const auto path = folder / "bookmarks.html";
+    const auto beside = folder / "elsewhere.html";
+    if (!make(c.thing, path, beside)) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    const auto answer = export_bookmarks_html("main", state_, path.string());
+    EXPECT_EQ(answer.ok() ? std::string() : answer.message(), c.answer);
+    EXPECT_EQ(type_at(path), c.left);
+    if (c.answer.empty()) {
+      const auto written = c.thing == Thing::kLinkToFile ? beside : path;
+      EXPECT_NE(testing_support::read_file(written).find("https://b/"), std::string::npos);
+    } else if (c.thing == Thing::kLinkToNothing) {
+      EXPECT_FALSE(std::filesystem::exists(beside));
+    }
+  }
+
+  // The system would cut the path at the NUL and write another file.
+  testing_support::TempDir folder("zelo-export-target");
+  const std::string path = (folder / "export.html").string() + std::string(1, '\0') + ".evil";
+  EXPECT_EQ(export_bookmarks_html("main", state_, path).message(), "That file path contains a NUL character");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST_F(StorageCommandsTest, ImportReadsOnlyARegularFileWithinItsLimit) {
+  const std::string refused = "Bookmarks can only be imported from a regular file";
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> make;
+    std::string answer;
+  };
+  const auto thing = [](Thing what) {
+    return [what](const std::filesystem::path& folder) {
+      const auto path = folder / "bookmarks.html";
+      return make(what, path, folder / "elsewhere.html") ? path : std::filesystem::path();
+    };
+  };
+  // Sparse files: their size costs no disk.
+  const auto of_size = [](std::uintmax_t size) {
+    return [size](const std::filesystem::path& folder) {
+      const auto path = folder / "big.html";
+      testing_support::write_file(path, "");
+      std::filesystem::resize_file(path, size);
+      return path;
+    };
+  };
+  constexpr std::uintmax_t kLimit = 64 * 1024 * 1024;
+  const Case cases[] = {
+      // Opening a pipe for reading would wait for a writer; reading a device
+      // like /dev/zero would never end.
+      {"a named pipe", thing(Thing::kNamedPipe), refused},
+      {"a character device", [](const std::filesystem::path&) { return std::filesystem::path("/dev/zero"); }, refused},
+      {"a folder", thing(Thing::kFolder), refused},
+      {"a file one byte over the limit", of_size(kLimit + 1), "Bookmark files larger than 64 MB cannot be imported"},
+      {"a file at the limit", of_size(kLimit), "No bookmarks were found in that file."},
+      {"a link that leads nowhere", thing(Thing::kLinkToNothing), "No such file or directory (os error 2)"},
+      {"a path holding a NUL",
+       [](const std::filesystem::path& folder) {
+         testing_support::write_file(folder / "a.html", "<DL><p><DT><A HREF=\"https://a/\">A</A></DL>");
+         return std::filesystem::path((folder / "a.html").string() + std::string(1, '\0') + ".evil");
+       },
+       "That file path contains a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir folder("zelo-import-source");
+    const auto path = c.make(folder.path());
+    if (path.empty()) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, path.string()).message(), c.answer);
+  }
+  EXPECT_TRUE(load_bookmarks(shell_, "main", state_, {})->empty());
+
+  // A link to a regular file is read through.
+  testing_support::TempDir folder("zelo-import-source");
+  testing_support::write_file(folder / "real.html", "<DL><p><DT><A HREF=\"https://a/\">A</A></DL>");
+  std::filesystem::create_symlink(folder / "real.html", folder / "link.html");
+  auto tree = import_bookmarks_html(shell_, "main", state_, (folder / "link.html").string());
+  ASSERT_TRUE(tree.ok()) << tree.message();
+  EXPECT_EQ((*tree)[0].folder()->children[0].title(), "A");
 }
 
 }  // namespace

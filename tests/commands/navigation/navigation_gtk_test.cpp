@@ -1,9 +1,10 @@
 // The navigation and split commands on the real GTK shell and WebKit, called
 // by a UI page through the real IPC, against pages that a local HTTP server
 // of the test serves on 127.0.0.1: back, forward, reload and stop move a real
-// page (also one that redefines `history.back` and `window.stop`), and a
-// split view places two real webviews at its panes, read back from the
-// webviews' allocations.
+// page (also one that redefines `history.back` and `window.stop`), a new tab
+// sent at once to a page that never finishes stays loading, and a split view
+// places two real webviews at its panes, read back from the webviews'
+// allocations.
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,29 @@ TEST_F(NavigationGtkTest, TheUiMovesRealPagesAndSplitsRealWebviews) {
       EXPECT_EQ(invoke("stop_loading", tab_arg), kNull);
       EXPECT_FALSE(tab_record(tab).loading);
       EXPECT_TRUE(wait_until([&] { return !webkit_web_view_is_loading(view); }, std::chrono::seconds(10)));
+    }
+    {
+      SCOPED_TRACE("a new tab sent at once to a page that never finishes stays loading");
+      // As the UI does it: the new tab's blank page is still on its way.
+      const std::string id =
+          run_in_page(ui_view,
+                      "const made = await window.__ZELO_SHELL__.invoke('create_tab', {});"
+                      "await window.__ZELO_SHELL__.invoke('navigate', {tabId: made.activeTabId, url: '" +
+                          server.url("/slow") + "'});"
+                      "return made.activeTabId;")
+              .text;
+      const std::string slow_tab = id.size() > 2 ? id.substr(1, id.size() - 2) : id;
+      auto slow = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("page-" + slow_tab));
+      if (!slow) return Error("no new tab: " + id);
+      // Long after the blank page's load ended, the tab still loads its page.
+      wait_until([] { return false; }, std::chrono::seconds(2));
+      const auto record = tab_record(slow_tab);
+      EXPECT_TRUE(record.loading);
+      EXPECT_EQ(record.url, server.url("/slow"));
+      // A page that never finished is no step of the tab's history yet.
+      EXPECT_TRUE(record.history.empty());
+      EXPECT_TRUE(webkit_web_view_is_loading(slow->view()));
+      EXPECT_TRUE(invoke("close_tab", "{tabId: '" + slow_tab + "'}").starts_with(R"({"ok":true)"));
     }
     {
       SCOPED_TRACE("refused input leaves the tab as it was");

@@ -101,13 +101,22 @@ TEST(FocusBrowserTab, MakesTheTabOnScreenActive) {
     EXPECT_EQ(pages.event_log(), expected);
     EXPECT_EQ(pages.payloads("browser://page-pointer-down"),
               pointer_down ? std::vector<std::string>{"null"} : std::vector<std::string>{});
-    // The save is coalesced with the page's other changes, and comes soon.
-    EXPECT_TRUE(pages.shell.pump_until([&] {
-      auto session = pages.saved_session();
-      return session && session->active_tab_id == "tab-2";
-    }));
+    // The session was written before the answer.
+    auto session = pages.saved_session();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->active_tab_id, "tab-2");
     EXPECT_EQ(pages.rate_windows(), 0u);
   }
+}
+
+TEST(FocusBrowserTab, AFailedSaveIsTheAnswerAndNoPressIsReported) {
+  GuardedPages pages;
+  pages.split("tab-1", "tab-2");
+  const std::string failure = pages.break_session_saves();
+  EXPECT_EQ(pages.page_call("tab-2", "focus_browser_tab", R"({"pointerDown":true})"), error(failure));
+  // The tab changed and the windows heard of it before the save.
+  EXPECT_TRUE(pages.tab("tab-2").active);
+  EXPECT_EQ(pages.event_log(), kTabsChangedEverywhere);
 }
 
 TEST(FocusBrowserTab, Refusals) {

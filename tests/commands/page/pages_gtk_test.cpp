@@ -3,11 +3,15 @@
 // find script calls; downloads into the XDG download folder with their
 // records, one started by a click on a link in a tab; a download revealed
 // through the file manager's D-Bus interface; the page security probe in the
-// isolated world; and the address-suggestions popup.
+// isolated world, with the permission states the engine answers, failed
+// queries, later changes and playing sound; the favicon script's choice of
+// icon; and the address-suggestions popup.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +121,18 @@ void serve_file_manager(FileManager& manager) {
   g_object_unref(bus);
 }
 
+// Two seconds of silence as a WAV file: 8 kHz, 8 bits, one channel.
+std::string silent_wav() {
+  const auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    return out;
+  };
+  const std::uint32_t samples = 16000;
+  return "RIFF" + le(36 + samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) +
+         le(1, 2) + le(8, 2) + "data" + le(samples, 4) + std::string(samples, static_cast<char>(0x80));
+}
+
 class PagesGtkTest : public testing_support::OwnHomeTest {
  protected:
   static void SetUpTestSuite() {
@@ -193,6 +209,27 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
     if (path == "/files/..%2F..%2Fname") {
       return LocalHttpServer::response("200 OK", "Content-Type: application/octet-stream\r\n", "x");
     }
+    if (path == "/plain") {
+      return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n", "<!doctype html><title>Plain</title>");
+    }
+    if (path == "/icon-shortcut") {
+      return LocalHttpServer::response(
+          "200 OK", "Content-Type: text/html\r\n",
+          "<!doctype html><link rel=\"stylesheet\" href=\"/s.css\"><link rel=\"Shortcut Icon\" href=\"/shortcut.ico\">");
+    }
+    if (path == "/icon-shortcut-upper") {
+      return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n",
+                                       "<!doctype html><link rel=\"SHORTCUT ICON\" href=\"/upper.ico\">");
+    }
+    if (path == "/icon-apple") {
+      return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n",
+                                       "<!doctype html><link rel=\"apple-touch-icon\" href=\"/apple.png\">");
+    }
+    if (path == "/media") {
+      return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n",
+                                       "<!doctype html><audio id=\"sound\" src=\"/tone.wav\" loop></audio>");
+    }
+    if (path == "/tone.wav") return LocalHttpServer::response("200 OK", "Content-Type: audio/wav\r\n", silent_wav());
     return LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "missing");
   });
 
@@ -208,6 +245,8 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
   char* argv[] = {program, nullptr};
   Result<int> ran = shell.run(context, 1, argv, [&]() -> Result<void> {
     serve_file_manager(file_manager);
+    // Favicons are kept in the store.
+    if (auto kept = testing_support::keep_stores_in(state, data_dir() / "io.zelobrowser.PagesTest"); !kept) return kept;
     auto ui = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("main"));
     EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(ui->view()) && !ui->url().empty(); }));
     EXPECT_TRUE(iterate_until([&] { return shell.focused_window() != nullptr; }));
@@ -429,6 +468,133 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       EXPECT_EQ(invoke(ui->view(), "get_page_security_info", "{tabId: 'tab-1'}"),
                 R"({"ok":true,"value":{"origin":")" + server.origin() +
                     R"(","secureHttps":false,"location":"unknown","camera":"unknown","microphone":"unknown","playingAudio":false}})");
+    }
+    {
+      SCOPED_TRACE("the security probe reports the states the engine answers for each permission");
+      auto probed = open_tab("tab-7", "/plain");
+      // The engine asks the browser for the location permission's state; the
+      // test answers as a person's settings would. Camera and microphone it
+      // answers itself: prompt, for a page that has not asked.
+      g_signal_connect(probed->view(), "query-permission-state",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) -> gboolean {
+                         const std::string name = webkit_permission_state_query_get_name(query);
+                         webkit_permission_state_query_finish(query, name == "geolocation"
+                                                                         ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                                         : WEBKIT_PERMISSION_STATE_DENIED);
+                         return TRUE;
+                       }),
+                       nullptr);
+      const auto info = [&](const std::string& tab) {
+        return invoke(ui->view(), "get_page_security_info", "{tabId: '" + tab + "'}");
+      };
+      const auto answer = [&](const std::string& states, bool playing) {
+        return R"({"ok":true,"value":{"origin":")" + server.origin() + R"(","secureHttps":false,)" + states +
+               R"(,"playingAudio":)" + (playing ? "true" : "false") + "}}";
+      };
+      // The first call starts the queries, which answer after it.
+      EXPECT_EQ(info("tab-7"), answer(R"("location":"unknown","camera":"unknown","microphone":"unknown")", false));
+      EXPECT_TRUE(iterate_until([&] {
+        return info("tab-7") == answer(R"("location":"granted","camera":"prompt","microphone":"prompt")", false);
+      })) << info("tab-7");
+
+      SCOPED_TRACE("a query that fails is unsupported, and a change is seen without a new query");
+      auto changing = open_tab("tab-8", "/plain");
+      // The probe's world gets a stand-in Permissions API that the test steers.
+      EXPECT_TRUE(changing
+                      ->evaluate_script(
+                          "window.__queries = []; window.__statuses = {};"
+                          "navigator.permissions.query = ({name}) => {"
+                          "  window.__queries.push(name);"
+                          "  if (name === 'camera') return Promise.reject(new TypeError('no camera here'));"
+                          "  const status = new EventTarget(); status.state = 'prompt';"
+                          "  window.__statuses[name] = status; return Promise.resolve(status);"
+                          "};",
+                          ScriptWorld::kIsolated)
+                      .ok());
+      EXPECT_EQ(info("tab-8"), answer(R"("location":"unknown","camera":"unknown","microphone":"unknown")", false));
+      EXPECT_TRUE(iterate_until([&] {
+        return info("tab-8") == answer(R"("location":"prompt","camera":"unsupported","microphone":"prompt")", false);
+      })) << info("tab-8");
+      EXPECT_TRUE(changing
+                      ->evaluate_script(
+                          "const status = window.__statuses.geolocation; status.state = 'denied';"
+                          "status.dispatchEvent(new Event('change'));",
+                          ScriptWorld::kIsolated)
+                      .ok());
+      EXPECT_TRUE(iterate_until([&] {
+        return info("tab-8") == answer(R"("location":"denied","camera":"unsupported","microphone":"prompt")", false);
+      })) << info("tab-8");
+      // Each permission was asked for once, the failed one included.
+      std::string queries;
+      changing->evaluate_script_with_result("JSON.stringify(window.__queries)", ScriptWorld::kIsolated,
+                                            [&](Result<std::string> value) { queries = value ? *value : "error"; });
+      EXPECT_TRUE(iterate_until([&] { return !queries.empty(); }));
+      EXPECT_EQ(queries, R"("[\"geolocation\",\"camera\",\"microphone\"]")");
+    }
+    {
+      SCOPED_TRACE("playing audio is sound that can be heard");
+      auto media = open_tab("tab-9", "/media");
+      const auto playing = [&]() {
+        const std::string got = invoke(ui->view(), "get_page_security_info", "{tabId: 'tab-9'}");
+        return got.find(R"("playingAudio":true)") != std::string::npos;
+      };
+      const std::string started =
+          run_in_page(media->view(), "const a = document.getElementById('sound');"
+                                     "try { await a.play(); return 'playing'; } catch (e) { return String(e); }");
+      if (started != R"("playing")") {
+        std::printf("skipped: this engine cannot play sound here (%s)\n", started.c_str());
+      } else {
+        struct Case {
+          const char* name;
+          const char* change;  // a script in the page
+          bool heard;
+        };
+        const Case cases[] = {
+            {"playing", "a.muted = false; a.volume = 1;", true},
+            {"muted", "a.muted = true;", false},
+            {"at volume 0", "a.muted = false; a.volume = 0;", false},
+            {"paused", "a.volume = 1; a.pause();", false},
+            {"playing again", "await a.play();", true},
+        };
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          run_in_page(media->view(), std::string("const a = document.getElementById('sound');") + c.change +
+                                         "return null;");
+          EXPECT_TRUE(iterate_until([&] { return playing() == c.heard; }, std::chrono::seconds(5)));
+        }
+      }
+    }
+    {
+      SCOPED_TRACE("the favicon script finds the page's icon, or the site's, or none");
+      struct Case {
+        const char* tab;
+        std::string path;  // empty: a blank tab
+        std::string icon;
+      };
+      const Case cases[] = {
+          {"tab-10", "/icon-shortcut", server.origin() + "/shortcut.ico"},
+          {"tab-11", "/icon-shortcut-upper", server.origin() + "/upper.ico"},
+          // Only a touch icon: the site's own icon.
+          {"tab-12", "/icon-apple", server.origin() + "/favicon.ico"},
+          {"tab-13", "/page", server.origin() + "/favicon.ico"},
+          // A page that is not http(s) has no icon of its own to offer.
+          {"tab-14", "", ""},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        if (c.path.empty()) {
+          EXPECT_TRUE(browser::create_tab_webview(shell, state, c.tab, "about:blank", {220, 64, 600, 400}, false,
+                                                  "main", false)
+                          .ok());
+          (*state.tabs->lock())->push_back(browser::new_window_tab(c.tab, "", false, false, "main"));
+          auto view = std::static_pointer_cast<GtkWebviewImpl>(shell.webview(std::string("page-") + c.tab));
+          EXPECT_TRUE(iterate_until([&] { return !webkit_web_view_is_loading(view->view()) && !view->url().empty(); }));
+        } else {
+          open_tab(c.tab, c.path);
+        }
+        EXPECT_EQ(invoke(ui->view(), "get_tab_favicon", std::string("{tabId: '") + c.tab + "'}"),
+                  R"({"ok":true,"value":")" + c.icon + R"("})");
+      }
     }
     {
       SCOPED_TRACE("the address-suggestions popup shows its rows under the anchor and keeps the focus away");
