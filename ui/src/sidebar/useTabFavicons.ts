@@ -10,11 +10,12 @@ function wantsFavicon(tab: BrowserTab): boolean {
 }
 
 /**
- * Asks the back end for the favicon of every loaded web page once per tab and URL. An empty
- * answer is final for that URL; after a failure the tab is not asked again until its URL changes.
- * Nothing is shown when a request fails.
+ * Asks the back end for the favicon of every loaded web page once per tab and URL; the answer is
+ * the stored image as a data URL, which the UI's security policy lets it show. An empty answer is
+ * final for that URL; after a failure the tab is not asked again until its URL changes. Either
+ * takes away the icon of the tab's previous page.
  */
-export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTabFavicon: (tabId: string, favicon: string) => void): void {
+export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTabFavicon: (tabId: string, favicon: string | null) => void): void {
   const requested = useRef(new Set<string>());
   const failedUrl = useRef(new Map<string, string>());
   // Pending requests by timer, with the key each one will ask for.
@@ -34,11 +35,12 @@ export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTab
         timers.current.delete(timer);
         invokeCommand<string | null>("get_tab_favicon", { tabId: tab.id }).then(
           (favicon) => {
-            if (typeof favicon === "string" && favicon !== "") setTabFavicon(tab.id, favicon);
+            setTabFavicon(tab.id, typeof favicon === "string" && favicon !== "" ? favicon : null);
           },
           () => {
             requested.current.delete(key);
             failedUrl.current.set(tab.id, tab.url);
+            setTabFavicon(tab.id, null);
           },
         );
       }, faviconDelayMs);
