@@ -149,10 +149,8 @@ export function useWindowState(): WindowState {
       const addressFollows = active !== copies.activeTabId || activeUrl !== urlOf(copies.tabs, copies.activeTabId);
       // A tab that navigated has left its internal page, however it navigated (a row of the
       // suggestions popup navigates in the back end, without the UI).
-      const navigated = snapshot.tabs.filter((tab) => {
-        const before = copies.tabs.find((old) => old.id === tab.id);
-        return before !== undefined && before.url !== tab.url;
-      });
+      const urlsBefore = new Map(copies.tabs.map((tab) => [tab.id, tab.url]));
+      const navigated = snapshot.tabs.filter((tab) => urlsBefore.has(tab.id) && urlsBefore.get(tab.id) !== tab.url);
       copies.tabs = snapshot.tabs;
       copies.activeTabId = active;
       setTabsState(snapshot.tabs);
