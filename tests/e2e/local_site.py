@@ -6,12 +6,29 @@ paints the colour the site was given for its name (green otherwise), so a
 screenshot tells which page a tab shows."""
 
 import http.server
+import struct
 import threading
 import urllib.parse
+import zlib
 
 PNG = bytes.fromhex(
     "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
     "1f15c4890000000d49444154789c6360f8cf000000030101009b3d8e9f0000000049454e44ae426082")
+
+
+
+def solid_png(colour, size=16):
+    """A square PNG of one colour ("#rrggbb"), so a screenshot can find it."""
+    pixel = bytes(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+    raw = b"".join(b"\x00" + pixel * size for _ in range(size))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
 
 PAGE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>{title}</title>
@@ -28,8 +45,12 @@ document.addEventListener('keydown', (e) => report('key', (e.ctrlKey ? 'ctrl+' :
 
 
 class LocalSite:
-    def __init__(self, colours=None):
+    """`colours` paints pages by name; `icon_colours` gives a page's icon a
+    solid colour of its own (others get a 1-pixel icon)."""
+
+    def __init__(self, colours=None, icon_colours=None):
         colours = dict(colours or {})
+        icons = {name: solid_png(colour) for name, colour in (icon_colours or {}).items()}
         self.lock = threading.Lock()
         self.requests = []  # (path, headers)
         site = self
@@ -48,7 +69,8 @@ class LocalSite:
                                 PAGE.format(name=name, title="Page " + name.upper(),
                                             colour=colours.get(name, "#3a7")).encode())
                 elif parsed.path.startswith("/icon-"):
-                    self.answer(200, "image/png", PNG)
+                    name = parsed.path[len("/icon-"):].removesuffix(".png")
+                    self.answer(200, "image/png", icons.get(name, PNG))
                 elif parsed.path == "/report":
                     self.answer(204, "text/plain", b"")
                 else:

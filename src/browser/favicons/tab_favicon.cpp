@@ -34,13 +34,38 @@ void refresh_after_image(shell::Application& app, const BrowserState& state) {
   (void)reload_bookmarks(app, state);
 }
 
+// The page's icon as an image: an inline image as it is, any other icon
+// downloaded from the page's own origin; no data URL when there is none.
+struct IconImage {
+  std::optional<std::string> media_type;
+  std::optional<std::string> data_url;
+};
+
+Result<IconImage> icon_image(const std::string& page_url, const std::string& icon_url) {
+  IconImage image;
+  if (is_inline_icon(icon_url)) {
+    image.media_type = database::image_data_url_media_type(icon_url);
+    image.data_url = icon_url;
+  } else if (std::optional<url::Url> fetchable = fetchable_icon_url(page_url, icon_url)) {
+    auto downloaded = download_icon(fetchable->serialize());
+    if (!downloaded) return std::move(downloaded).error();
+    if (*downloaded) {
+      image.data_url = image_data_url((*downloaded)->media_type, (*downloaded)->body);
+      image.media_type = std::move((*downloaded)->media_type);
+    }
+  }
+  return image;
+}
+
 // Steps after the page has named its icon: cache, inline icon, download,
 // store, refresh. Runs on a task; the download may take its time limit.
+// The answer is the image as a data URL, which the UI shows under its
+// content security policy; "" when the page has no image.
 Result<std::string> keep_icon(shell::Application& app, const BrowserState& state,
-                              const TabPage& page, std::string icon_url) {
-  if (icon_url.empty() || page.url.empty()) return icon_url;
-  // Nothing of a private tab is kept.
-  if (page.is_private) return icon_url;
+                              const TabPage& page, const std::string& icon_url) {
+  if (icon_url.empty() || page.url.empty()) return std::string();
+  // Nothing of a private tab is downloaded or kept: only an inline image shows.
+  if (page.is_private) return is_inline_icon(icon_url) ? icon_url : std::string();
 
   // The row is kept under the page URL as history keeps it, without a user
   // name or password; the icon URL is kept without them too.
@@ -49,34 +74,22 @@ Result<std::string> keep_icon(shell::Application& app, const BrowserState& state
     return database::favicon_for_page(connection, page_url);
   });
   if (!stored) return std::move(stored).error();
-  if (favicon_cache_hit(*stored, icon_url)) return icon_url;
+  if (favicon_cache_hit(*stored, icon_url)) return *(*stored)->data_url;
 
-  std::optional<std::string> media_type;
-  std::optional<std::string> data_url;
-  if (is_inline_icon(icon_url)) {
-    media_type = database::image_data_url_media_type(icon_url);
-    data_url = icon_url;
-  } else if (std::optional<url::Url> fetchable = fetchable_icon_url(page.url, icon_url)) {
-    auto image = download_icon(fetchable->serialize());
-    if (!image) return std::move(image).error();
-    if (*image) {
-      data_url = image_data_url((*image)->media_type, (*image)->body);
-      media_type = std::move((*image)->media_type);
-    }
-  }
-
+  auto image = icon_image(page.url, icon_url);
+  if (!image) return std::move(image).error();
   auto saved = database::with_database(*state.database, [&](database::Connection& connection) {
     return database::save_page_favicon(connection, page_url, url::without_credentials(icon_url),
-                                       media_type, data_url);
+                                       image->media_type, image->data_url);
   });
   if (!saved) return std::move(saved).error();
 
-  if (data_url) {
+  if (image->data_url) {
     refresh_after_image(app, state);
   } else {
     (void)menu::rebuild_bookmark_history_menus(app, state);
   }
-  return icon_url;
+  return image->data_url.value_or("");
 }
 
 }  // namespace
@@ -110,7 +123,7 @@ void get_tab_favicon(shell::Application& app, const BrowserState& state,
           if (!value) return answer(std::move(value).error());
           auto icon_url = json::read_whole_string(*value);
           if (!icon_url) return answer(std::move(icon_url).error());
-          answer(keep_icon(app, state, page, std::move(icon_url).value()));
+          answer(keep_icon(app, state, page, *icon_url));
         });
       });
 }

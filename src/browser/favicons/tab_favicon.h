@@ -4,7 +4,9 @@
 // its icon (a script in the isolated world), the database keeps the image
 // as a data URL under the page's URL (an inline "data:image/" icon as it is,
 // any other icon downloaded from the page's own origin), and the answer is
-// the icon URL the page named. Private tabs store nothing.
+// that data URL, "" when the page has no image: the UI shows it as the tab's
+// icon. A private tab downloads and stores nothing: only an inline image
+// of its page is answered.
 
 #include <functional>
 #include <string>

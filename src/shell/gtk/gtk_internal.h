@@ -109,6 +109,13 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   void load_waiting();
   // Main thread: this webview is the content of a popup (set before its first load).
   void set_popover(GtkPopover* popover) { popover_ = popover; }
+  // Before `build`: events that come before the page listens are kept, the
+  // latest of each, for its first listener (a popup learns its rows only by
+  // events, and the first ones come while its page is still loading).
+  void keep_early_events() {
+    keep_early_events_ = true;
+    events_before_load_.emplace();
+  }
   GtkPopover* popover() const { return popover_; }
 
   const std::string& label() const override { return label_; }
@@ -171,6 +178,10 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   WebKitUserContentManager* content_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
   GtkPopover* popover_ = nullptr;
+  bool keep_early_events_ = false;
+  // Main thread: with `keep_early_events_`, what came before the first load
+  // finished (event name and payload; the latest of each event).
+  std::optional<std::map<std::string, std::string>> events_before_load_;
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
   std::optional<std::string> waiting_url_;
   // Set when a page is asked for while the blank first page may still be

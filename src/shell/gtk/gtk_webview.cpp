@@ -271,7 +271,8 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
     webkit_user_content_manager_add_script(content_, relay_script);
     webkit_user_script_unref(relay_script);
     const std::string bridge =
-        std::string(page_bridge_source()) + "(" + json_string(label_) + ");";
+        std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
+        (keep_early_events_ ? "true" : "false") + ");";
     WebKitUserScript* script = webkit_user_script_new(
         bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -636,6 +637,12 @@ void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& 
     std::lock_guard lock(mutex_);
     if (closed_ || view_ == nullptr) return;
   }
+  // Until its page has loaded, a webview has only a blank document, whose
+  // listeners the page's own document does not inherit.
+  if (events_before_load_) {
+    events_before_load_->insert_or_assign(event, payload_json);
+    return;
+  }
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(valid_utf8(event).c_str()));
@@ -754,6 +761,9 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     g_debug("load of %s finished", label_.c_str());
+    if (auto waiting = std::exchange(events_before_load_, std::nullopt)) {
+      for (const auto& [name, payload] : *waiting) deliver_event(name, payload);
+    }
     if (ui_) {
       if (auto shell = shell_.lock()) {
         if (auto window = shell->find_window(window_label_)) window->on_ui_loaded();

@@ -341,6 +341,7 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::show_popup(PopupSettings setting
       if (!shell->register_webview(made)) {
         return Error("A webview labelled " + settings.label + " already exists");
       }
+      made->keep_early_events();
       made->build(*shell, {}, {});
       const GdkRGBA clear{0, 0, 0, 0};
       webkit_web_view_set_background_color(made->view(), &clear);
@@ -373,6 +374,7 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::show_popup(PopupSettings setting
     const GdkRectangle anchor{whole_pixels(at.x), whole_pixels(at.y) - 1, 1, 1};
     gtk_popover_set_pointing_to(popup->popover(), &anchor);
     gtk_popover_popup(popup->popover());
+    gtk_popover_present(popup->popover());
     return {};
   });
   if (!outcome) return outcome.error();

@@ -11,8 +11,11 @@
 // its size and posts it, and the answer comes back the same way. Arguments
 // travel as their JSON text, or a typed array as its bytes. Events arrive
 // through `__ZELO_SHELL_EVENT__(event, payloadJson)`, which the shell calls
-// with the event name and the payload's JSON text as arguments.
-(function (windowLabel) {
+// with the event name and the payload's JSON text as arguments. A popup's
+// page learns what to show only through events, and the first ones may come
+// while it is still starting: with `keepEarlyEvents` the latest payload of
+// each event that found no listener goes to the first listener that comes.
+(function (windowLabel, keepEarlyEvents) {
   "use strict";
   const parse = JSON.parse;
   const stringify = JSON.stringify;
@@ -30,6 +33,7 @@
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
   const listeners = new Map();
+  const earlyEvents = new Map();
   const answers = new Map();
   const resizeEvent = "zelo-shell://window-moved-or-resized";
   let nextCallId = 1;
@@ -111,6 +115,13 @@
     }
     const entry = { callback: callback };
     set.add(entry);
+    if (earlyEvents.has(name)) {
+      const payloadJson = earlyEvents.get(name);
+      earlyEvents.delete(name);
+      setTimeout(function () {
+        deliver(name, payloadJson);
+      });
+    }
     return Promise.resolve(function unlisten() {
       set.delete(entry);
     });
@@ -118,7 +129,10 @@
 
   function deliver(event, payloadJson) {
     const set = listeners.get(event);
-    if (!set || set.size === 0) return 0;
+    if (!set || set.size === 0) {
+      if (keepEarlyEvents) earlyEvents.set(event, payloadJson);
+      return 0;
+    }
     const payload = parse(payloadJson);
     let delivered = 0;
     for (const entry of Array.from(set)) {

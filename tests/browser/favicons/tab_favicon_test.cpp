@@ -120,8 +120,10 @@ TEST_F(TabFaviconTest, OnlyTheTrustedUiOfTheTabsWindowMayAsk) {
 
 TEST_F(TabFaviconTest, AnIconOfThePagesOriginIsDownloadedStoredAndThenServedFromTheStore) {
   const std::string icon = server_.origin() + "/favicon.ico";
+  const std::string image = "data:image/x-icon;base64,SUNPTg==";
   icons.insert_or_assign("tab-1", Result<std::string>(json(icon)));
-  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
+  // The answer is the image itself, which the UI's security policy lets it show.
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(image)}));
   EXPECT_EQ(stored(page_url()),
             (database::StoredFavicon{icon, "data:image/x-icon;base64,SUNPTg==", "image/x-icon"}));
   // History before bookmarks, to every browser window.
@@ -131,7 +133,7 @@ TEST_F(TabFaviconTest, AnIconOfThePagesOriginIsDownloadedStoredAndThenServedFrom
   EXPECT_EQ(names.back(), "browser://bookmarks-changed");
 
   shell_.clear_events();
-  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(image)}));
   EXPECT_EQ(server_.requests().size(), 1u);
   EXPECT_EQ(event_names(), std::vector<std::string>{});
 }
@@ -148,7 +150,7 @@ TEST_F(TabFaviconTest, IconsThatCannotBeDownloadedLeaveARowWithoutImage) {
   for (const Case& c : cases) {
     icons.insert_or_assign("tab-1", Result<std::string>(json(c.icon)));
     shell_.clear_events();
-    EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(c.icon)})) << c.icon;
+    EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json("")})) << c.icon;
     EXPECT_EQ(stored(page_url()), (database::StoredFavicon{c.icon, std::nullopt, std::nullopt})) << c.icon;
     EXPECT_EQ(event_names(), std::vector<std::string>{}) << c.icon;
   }
@@ -159,6 +161,8 @@ TEST_F(TabFaviconTest, AnInlineImageIsStoredAsItIs) {
   icons.insert_or_assign("tab-1", Result<std::string>(json(icon)));
   EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
   EXPECT_EQ(stored(page_url()), (database::StoredFavicon{icon, icon, "image/svg+xml"}));
+  // From the store the second time, the same image.
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -166,7 +170,7 @@ TEST_F(TabFaviconTest, ANewIconThatFailsDropsTheOldImage) {
   icons.insert_or_assign("tab-1", Result<std::string>(json(server_.origin() + "/favicon.ico")));
   ASSERT_TRUE(favicon("main", "tab-1").ok);
   icons.insert_or_assign("tab-1", Result<std::string>(json(server_.origin() + "/missing.ico")));
-  ASSERT_TRUE(favicon("main", "tab-1").ok);
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json("")}));
   EXPECT_EQ(stored(page_url())->data_url, std::nullopt);
 }
 
@@ -176,17 +180,30 @@ TEST_F(TabFaviconTest, NoUserNameOrPasswordIsStored) {
   (*state_.tabs->lock())->front().url = with_credentials;
   const std::string icon = "http://user:secret@127.0.0.1:" + std::to_string(server_.port()) + "/favicon.ico";
   icons.insert_or_assign("tab-1", Result<std::string>(json(icon)));
-  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json(icon)}));
+  EXPECT_EQ(favicon("main", "tab-1"), (CallOutcome{true, json("")}));
   EXPECT_EQ(stored(with_credentials), std::nullopt);
   EXPECT_EQ(stored(page_url()),
             (database::StoredFavicon{server_.origin() + "/favicon.ico", std::nullopt, std::nullopt}));
   EXPECT_TRUE(server_.requests().empty());
 }
 
-TEST_F(TabFaviconTest, APrivateTabKeepsNothing) {
-  const std::string icon = server_.origin() + "/favicon.ico";
-  icons.insert_or_assign("tab-2", Result<std::string>(json(icon)));
-  EXPECT_EQ(favicon("main", "tab-2"), (CallOutcome{true, json(icon)}));
+TEST_F(TabFaviconTest, APrivateTabDownloadsAndKeepsNothing) {
+  // A private tab's record gets its URL once it navigated.
+  for (auto& tab : **state_.tabs->lock()) {
+    if (tab.id == "tab-2") tab.url = page_url();
+  }
+  const std::string inline_icon = "data:image/svg+xml,<svg/>";
+  const struct {
+    std::string icon;
+    std::string answer;
+  } cases[] = {
+      {server_.origin() + "/favicon.ico", ""},
+      {inline_icon, inline_icon},
+  };
+  for (const auto& c : cases) {
+    icons.insert_or_assign("tab-2", Result<std::string>(json(c.icon)));
+    EXPECT_EQ(favicon("main", "tab-2"), (CallOutcome{true, json(c.answer)})) << c.icon;
+  }
   EXPECT_EQ(stored(page_url()), std::nullopt);
   EXPECT_TRUE(server_.requests().empty());
   EXPECT_EQ(event_names(), std::vector<std::string>{});

@@ -605,12 +605,20 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
                        "{action: 'show', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: " + rows +
                            ", selectedIndex: 1}"),
                 R"({"ok":true,"value":null})");
+      // Rows sent while the popup's page is still loading are the ones it shows.
+      const std::string later_rows =
+          "[{url: '" + server.origin() + "/page?chosen', title: 'Example & co', source: 'History'},"
+          " {url: 'later words', title: 'Sent while loading', source: 'History'}]";
+      EXPECT_EQ(invoke(ui->view(), "control_address_suggestions_popover",
+                       "{action: 'show', anchor: {x: 30, y: 10, width: 400, height: 28}, rows: " + later_rows +
+                           ", selectedIndex: 1}"),
+                R"({"ok":true,"value":null})");
       auto popup = std::static_pointer_cast<GtkWebviewImpl>(shell.webview("address-suggestions-main"));
       EXPECT_TRUE(popup);
       if (popup) {
         EXPECT_TRUE(iterate_until([&] {
           return !webkit_web_view_is_loading(popup->view()) && !popup->url().empty() &&
-                 run_in_page(popup->view(), "return document.body.innerText.includes('Example & co');") == "true";
+                 run_in_page(popup->view(), "return document.body.innerText.includes('Sent while loading');") == "true";
         }));
         EXPECT_TRUE(popup->url().starts_with("zelo://app/index.html?page=address-suggestions&owner=main&initial="));
         EXPECT_EQ(gtk_widget_get_width(popup->widget()), 400);

@@ -43,6 +43,52 @@ export const scenarios = {
     await view.checkClean();
   },
 
+  async "a tab menu, its inline lists and the toast over a website: the area given to the website leaves them out (screenshots)"(harness) {
+    const view = await openWindow(harness, { viewport: { width: 1000, height: 700 } });
+    const { page } = view;
+    await waitForCall(view, "set_view_bounds");
+    const slot = await slotRect(page);
+    const reportedLeavesOut = async (what, shown) => {
+      const rect = await page.$eval(shown, (element) => {
+        const { left, top, right, bottom } = element.getBoundingClientRect();
+        return { left, top, right, bottom };
+      });
+      await page.waitForFunction(
+        ([r]) => {
+          const bounds = window.__zeloTest.calls.filter((call) => call.command === "set_view_bounds").at(-1)?.args;
+          return bounds && (bounds.x >= r.right || bounds.x + bounds.width <= r.left || bounds.y >= r.bottom || bounds.y + bounds.height <= r.top);
+        },
+        [rect],
+      );
+      const bounds = await lastBounds(view);
+      assert(bounds.width * bounds.height > 0.5 * slot.width * slot.height, `the website kept too little room beside ${what}: ${JSON.stringify(bounds)}`);
+      return bounds;
+    };
+
+    await page.click('[role="treeitem"][aria-label="Example Domain"]', { button: "right" });
+    await page.waitForSelector(".sidebar-context-popover");
+    const menu = await page.$eval(".sidebar-context-popover", (element) => element.getBoundingClientRect().right);
+    assert(menu > slot.x, "the menu does not reach over the page area; the check would prove nothing");
+    assertEqual((await reportedLeavesOut("the menu", ".sidebar-context-popover")).x, menu, "the website starts right of the menu");
+    await page.click('[role="menuitem"]:has-text("Split")');
+    await page.waitForSelector('[role="menuitem"]:has-text("Down")');
+    await reportedLeavesOut("the menu with its Split list", ".sidebar-context-popover");
+    await screenshotsOf(view, "page-area-room-for-menu");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector(".sidebar-context-popover"));
+    await page.waitForFunction(([x]) => window.__zeloTest.calls.filter((call) => call.command === "set_view_bounds").at(-1)?.args.x === x, [slot.x]);
+    assertEqual(await lastBounds(view), slot, "the whole area again once the menu closed");
+
+    await answer(view, "reload", { error: "Tab page-tab-1 is unavailable" });
+    await page.click('button[aria-label="Reload"]');
+    await page.waitForSelector(".toast");
+    const bounds = await reportedLeavesOut("the toast", ".toast");
+    const toastTop = await page.$eval(".toast", (element) => element.getBoundingClientRect().top);
+    assertEqual(bounds, { ...slot, height: toastTop - slot.y }, "the website stops above the toast");
+    await screenshotsOf(view, "page-area-room-for-toast");
+    await view.checkClean();
+  },
+
   async "a failing report of the page area shows its sentence"(harness) {
     const view = await openWindow(harness, { answers: windowAnswers({ set_view_bounds: { error: "Browser state is unavailable" } }) });
     await view.page.waitForSelector(".toast");

@@ -3,41 +3,69 @@ import { downloads as someDownloads, history, snapshot, tab, websiteTabs, window
 import { answer, argsOf, clearCalls, openWindow, screenshotsOf, text } from "../windowPage.mjs";
 
 const address = 'input[aria-label="Search or enter address"]';
-const optionTitles = (page) => page.$$eval("#address-suggestions [role=option] strong", (rows) => rows.map((row) => row.textContent));
-const activeOption = (page) => page.$eval(address, (input) => input.getAttribute("aria-activedescendant"));
+
+/** Waits for the window to ask the back end's suggestions popup for `action`; answers its arguments. */
+async function popupCall(view, action) {
+  await view.page.waitForFunction(
+    (wanted) => window.__zeloTest.calls.some((call) => call.command === "control_address_suggestions_popover" && call.args.action === wanted),
+    action,
+  );
+  return (await argsOf(view, "control_address_suggestions_popover")).filter((args) => args.action === action).at(-1);
+}
 
 export const scenarios = {
-  async "address suggestions: bookmarks before history, arrows wrap, Enter opens the highlighted row (screenshots)"(harness) {
+  async "address suggestions show in the back end's popup under the address form: bookmarks first, arrows wrap, Enter and Escape close it"(harness) {
     const view = await openWindow(harness);
     const { page } = view;
+    await clearCalls(view);
     await page.fill(address, "  DOC ");
-    assertEqual(await optionTitles(page), ["Docs home", "The guide"], "rows for a capitalised word with blanks");
-    assertEqual(await activeOption(page), "address-suggestion-0", "first row highlighted");
+    let shown = await popupCall(view, "show");
+    assertEqual(shown.rows.map((row) => row.title), ["Docs home", "The guide"], "rows for a capitalised word with blanks");
+    assertEqual(shown.selectedIndex, 0, "first row highlighted");
+    const form = await page.$eval(".address-form", (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    });
+    assertEqual(shown.anchor, form, "the popup hangs from the address form");
+    assert(!(await page.$("#address-suggestions")), "rows drawn in the page, where the website view hides them");
+    assertEqual(await page.$eval(address, (input) => input.getAttribute("aria-expanded")), "true", "the field announces the open list");
+
+    await clearCalls(view);
     await page.keyboard.press("ArrowUp");
-    assertEqual(await activeOption(page), "address-suggestion-1", "Up on the first row wraps to the last");
+    assertEqual((await popupCall(view, "show")).selectedIndex, 1, "Up on the first row wraps to the last");
+    await clearCalls(view);
     await page.keyboard.press("ArrowDown");
-    assertEqual(await activeOption(page), "address-suggestion-0", "Down on the last row wraps to the first");
+    assertEqual((await popupCall(view, "show")).selectedIndex, 0, "Down on the last row wraps to the first");
+
     await page.fill(address, "example");
-    await screenshotsOf(view, "toolbar-suggestions");
     await page.keyboard.press("ArrowDown");
     await clearCalls(view);
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "navigate"));
-    const navigated = await argsOf(view, "navigate");
     const picked = "https://issues.example.org/";
-    assertEqual(navigated, [{ tabId: "tab-1", url: picked }], "navigation to the highlighted row");
+    assertEqual(await argsOf(view, "navigate"), [{ tabId: "tab-1", url: picked }], "navigation to the highlighted row");
     assertEqual(await page.inputValue(address), picked, "address text after picking");
-    assert(!(await page.$("#address-suggestions")), "the suggestions stay open after picking");
+    await popupCall(view, "close");
 
-    // Escape closes the list; a click on a row lands although the field loses the focus.
     await page.fill(address, "news");
-    await page.keyboard.press("Escape");
-    assert(!(await page.$("#address-suggestions")), "Escape left the suggestions open");
-    await page.fill(address, "shop");
+    await popupCall(view, "show");
     await clearCalls(view);
-    await page.click("#address-suggestion-0");
-    await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "navigate"));
-    assertEqual(await argsOf(view, "navigate"), [{ tabId: "tab-1", url: history[2].url }], "clicked suggestion");
+    await page.keyboard.press("Escape");
+    await popupCall(view, "close");
+
+    // A row clicked in the popup navigates in the back end: the tab list that follows closes the
+    // popup, and a Settings tab that navigated this way is an ordinary tab again.
+    const withSettings = [...websiteTabs, tab("tab-3", "", "")];
+    await answer(view, "create_tab", { value: snapshot(withSettings, "tab-3") });
+    await page.click('button[aria-label="Settings"]');
+    await page.waitForSelector(".settings-page");
+    await page.fill(address, "shop");
+    await popupCall(view, "show");
+    await clearCalls(view);
+    await view.emit("browser://tabs-changed", snapshot([...websiteTabs, tab("tab-3", history[2].url, "Shop")], "tab-3"));
+    await popupCall(view, "close");
+    assertEqual(await page.inputValue(address), history[2].url, "the address shows where the popup went");
+    assert(!(await page.$(".settings-page")), "the tab still shows Settings after it navigated");
     await view.checkClean();
   },
 

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type ReactNode } from "react";
 import { errorText, invokeCommand } from "../bridge/backend";
 import { currentDesktopShell } from "../bridge/desktopShell";
-import { reportedViewBounds, type ViewBounds } from "./geometry";
+import { reportedViewBounds, roomBeside, type ViewBounds } from "./geometry";
+import { onOverPageAreaChange, overPageAreaRects, useOverPageArea } from "./overPageArea";
 
 export interface ViewSlotProps {
   /** Report the area to the back end (only with the desktop shell). */
@@ -19,11 +20,13 @@ const sameBounds = (a: ViewBounds | undefined, b: ViewBounds) =>
 
 /**
  * The element the back end places the active website over. It tells the back end where it is
- * at the first render, whenever its position or size changes, when the window is resized and
- * when the downloads popover opens or closes.
+ * at the first render, whenever its position or size changes, when the window is resized, when
+ * the downloads popover opens or closes, and when a menu or the toast comes over it or goes: the
+ * website view lies above the UI page, so the area it is given leaves these out.
  */
 export function ViewSlot({ reportBounds, downloadsPopoverOpen, setMessage, children, toast }: ViewSlotProps) {
   const slot = useRef<HTMLDivElement | null>(null);
+  const toastOverPage = useOverPageArea();
   const lastReported = useRef<ViewBounds | undefined>(undefined);
   const popoverOpen = useRef(downloadsPopoverOpen);
   popoverOpen.current = downloadsPopoverOpen;
@@ -35,7 +38,8 @@ export function ViewSlot({ reportBounds, downloadsPopoverOpen, setMessage, child
       const element = slot.current;
       if (!reportBounds || !element) return;
       const { left, top, width, height } = element.getBoundingClientRect();
-      const bounds = reportedViewBounds({ x: left, y: top, width, height }, window.innerWidth, popoverOpen.current);
+      const room = roomBeside({ x: left, y: top, width, height }, overPageAreaRects());
+      const bounds = reportedViewBounds(room, window.innerWidth, popoverOpen.current);
       if (onlyWhenMoved && sameBounds(lastReported.current, bounds)) return;
       lastReported.current = bounds;
       invokeCommand("set_view_bounds", bounds).catch((error: unknown) => showMessage.current(errorText(error)));
@@ -59,6 +63,7 @@ export function ViewSlot({ reportBounds, downloadsPopoverOpen, setMessage, child
     observer?.observe(element);
     const onResize = () => report(false);
     window.addEventListener("resize", onResize);
+    const stopOverlays = onOverPageAreaChange(() => report(true));
     // The shell also tells of native resizes the page may not see as its own resize.
     let stopped = false;
     let stopShellListener: (() => void) | undefined;
@@ -73,6 +78,7 @@ export function ViewSlot({ reportBounds, downloadsPopoverOpen, setMessage, child
       stopShellListener?.();
       observer?.disconnect();
       window.removeEventListener("resize", onResize);
+      stopOverlays();
     };
   }, [reportBounds, report]);
 
@@ -80,7 +86,7 @@ export function ViewSlot({ reportBounds, downloadsPopoverOpen, setMessage, child
     <div ref={slot} className="webview-slot">
       {children}
       {toast ? (
-        <div className="toast" role="status">
+        <div ref={toastOverPage} className="toast" role="status">
           {toast}
         </div>
       ) : null}

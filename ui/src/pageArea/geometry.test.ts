@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TabSplit } from "../bridge/types";
-import { reportedViewBounds, splitPaneStyle } from "./geometry";
+import { reportedViewBounds, roomBeside, splitPaneStyle } from "./geometry";
 
 describe("reportedViewBounds", () => {
   const slot = { x: 240, y: 64, width: 760, height: 636 };
@@ -14,6 +14,21 @@ describe("reportedViewBounds", () => {
 
   it("never reports a width below 1", () => {
     expect(reportedViewBounds({ ...slot, width: 100 }, 1000, true).width).toBe(1);
+  });
+});
+
+describe("roomBeside", () => {
+  const area = { x: 240, y: 64, width: 760, height: 636 };
+  it.each([
+    ["a menu from the left sidebar: the part right of it", [{ x: 120, y: 180, width: 150, height: 360 }], { ...area, x: 270, width: 730 }],
+    ["a menu from a right sidebar: the part left of it", [{ x: 900, y: 180, width: 150, height: 360 }], { ...area, width: 660 }],
+    ["a menu hanging from a top tab strip: the part below it", [{ x: 400, y: 40, width: 220, height: 60 }], { ...area, y: 100, height: 600 }],
+    ["the toast at the lower right: the part above it", [{ x: 564, y: 644, width: 420, height: 40 }], { ...area, height: 580 }],
+    ["something beside the area leaves it whole", [{ x: 10, y: 100, width: 200, height: 300 }], area],
+    ["an empty rectangle leaves it whole", [{ x: 300, y: 100, width: 0, height: 0 }], area],
+    ["a menu and the toast together", [{ x: 120, y: 180, width: 150, height: 360 }, { x: 564, y: 644, width: 420, height: 40 }], { x: 270, y: 64, width: 730, height: 580 }],
+  ])("%s", (_case, overlays, expected) => {
+    expect(roomBeside(area, overlays)).toEqual(expected);
   });
 });
 

@@ -21,6 +21,39 @@ export function reportedViewBounds(slot: ViewBounds, windowWidth: number, downlo
   return { x: slot.x, y: slot.y, width: Math.max(1, slot.width - reserve), height: slot.height };
 }
 
+/** Any rectangle with its left, top, width and height (a DOMRect is one). */
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The page area left beside what the UI shows over it: for each overlay that reaches into the
+ * area, the largest of the four parts left of, right of, above and below it. The website view
+ * then covers none of them.
+ */
+export function roomBeside(area: ViewBounds, overlays: readonly Rect[]): ViewBounds {
+  let room = area;
+  for (const overlay of overlays) {
+    const right = room.x + room.width;
+    const bottom = room.y + room.height;
+    const overlayRight = overlay.x + overlay.width;
+    const overlayBottom = overlay.y + overlay.height;
+    const reaches = overlay.width > 0 && overlay.height > 0 && overlay.x < right && overlayRight > room.x && overlay.y < bottom && overlayBottom > room.y;
+    if (!reaches) continue;
+    const parts: ViewBounds[] = [
+      { ...room, width: overlay.x - room.x },
+      { ...room, x: overlayRight, width: right - overlayRight },
+      { ...room, height: overlay.y - room.y },
+      { ...room, y: overlayBottom, height: bottom - overlayBottom },
+    ];
+    room = parts.reduce((best, part) => (part.width * part.height > best.width * best.height ? part : best));
+  }
+  return room;
+}
+
 /** The gap the back end leaves between the two panes of a split. */
 const splitGap = 6;
 

@@ -4,7 +4,7 @@ import type { TabSplit, TabsSnapshot } from "../bridge/types";
 import type { SplitSide } from "../shortcuts/TabContextMenu";
 import { websiteHost } from "../shortcuts/shortcuts";
 import type { PageAreaOperations, RegionHookInput } from "../window/windowModel";
-import { internalPageKinds, internalPageOf, internalTabNames, openInternalTab, withoutTab, type InternalPageKind } from "./internalPages";
+import { internalPageOf, internalTabNames, openInternalTab, type InternalPageKind } from "./internalPages";
 
 /** The split the UI shows at once, before the back end's own report arrives. */
 export function splitFromDrop(side: SplitSide, tabId: string, otherTabId: string): TabSplit {
@@ -65,17 +65,6 @@ export function usePageAreaOperations({ state, actions }: RegionHookInput): Page
     invokeCommand("set_page_context_menu_enabled", { enabled: pageContextMenu }).catch(fail);
   }, [desktopShell, tabsLoaded, pageContextMenu]);
 
-  const leaveInternalPage = (tabId: string) => {
-    const lists = withoutTab(current.internalTabs, tabId);
-    if (lists === current.internalTabs) return;
-    for (const kind of internalPageKinds) state.setInternalTabs(kind, lists[kind]);
-    state.setTabNames((names) => {
-      if (!(tabId in names)) return names;
-      const { [tabId]: _removed, ...rest } = names;
-      return rest;
-    });
-  };
-
   return {
     async openHistoryPage() {
       if (!(await selectOrCreate("history", true))) return;
@@ -97,7 +86,7 @@ export function usePageAreaOperations({ state, actions }: RegionHookInput): Page
     async openShortcutsPage() {
       await selectOrCreate("shortcuts", false);
     },
-    leaveInternalPage,
+    leaveInternalPage: state.leaveInternalPage,
     async openHistoryEntry(url: string) {
       if (current.activeTabId) {
         await actions.current.navigateActiveTab(url);

@@ -1,6 +1,7 @@
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { useRef, useState, type Key } from "react";
 import { Menu, MenuItem, Popover, Separator } from "react-aria-components";
+import { useOverPageArea } from "../pageArea/overPageArea";
 
 export type SplitSide = "left" | "right" | "top" | "bottom";
 
@@ -47,6 +48,8 @@ type InlineList = "split" | "group" | null;
 export function TabContextMenu(props: TabContextMenuProps) {
   const { kind, target, onClose } = props;
   const anchor = useRef<HTMLDivElement>(null);
+  // The menu and its inline lists may reach over the page area, which makes room while it is open.
+  const overPage = useOverPageArea();
   const [openList, setOpenList] = useState<InlineList>(null);
   const folders = props.folders ?? [];
 
@@ -90,6 +93,7 @@ export function TabContextMenu(props: TabContextMenuProps) {
     <>
       <div ref={anchor} className="context-menu-anchor" style={{ left: target.x, top: target.y }} />
       <Popover
+        ref={overPage}
         triggerRef={anchor}
         isOpen
         onOpenChange={(open) => {

@@ -194,4 +194,27 @@ describe("favicons", () => {
     expect(faviconRequests(shell.calls)).toEqual(["tab-1", "tab-1"]);
     expect(message()).toBe("");
   });
+
+  it.each([
+    ["has no icon", { value: "" }],
+    ["fails", { error: "Favicon lookup failed" }],
+  ])("a tab whose next page %s no longer shows the icon of the page before", async (_case, answer) => {
+    const { shell } = await startWindow({
+      tabs: [{ id: "tab-1", url: "https://one.example/", title: "One" }],
+      answers: { get_tab_favicon: { value: "data:image/png;base64,AAAA" } },
+    });
+    await settle(150);
+    expect(document.querySelector('[data-tab-id="tab-1"] img')).not.toBeNull();
+    shell.answers.get_tab_favicon = answer;
+    act(() => void shell.tabModel?.run("navigate", { tabId: "tab-1", url: "https://two.example/" }));
+    await settle(150);
+    expect(document.querySelector('[data-tab-id="tab-1"] img')).toBeNull();
+
+    // Back on the first page, the tab is asked again and shows its icon.
+    shell.answers.get_tab_favicon = { value: "data:image/png;base64,AAAA" };
+    act(() => void shell.tabModel?.run("navigate", { tabId: "tab-1", url: "https://one.example/" }));
+    await settle(150);
+    expect(faviconRequests(shell.calls)).toEqual(["tab-1", "tab-1", "tab-1"]);
+    expect(document.querySelector('[data-tab-id="tab-1"] img')?.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+  });
 });

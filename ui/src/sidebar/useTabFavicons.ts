@@ -10,14 +10,17 @@ function wantsFavicon(tab: BrowserTab): boolean {
 }
 
 /**
- * Asks the back end for the favicon of every loaded web page once per tab and URL. An empty
- * answer is final for that URL; after a failure the tab is not asked again until its URL changes.
- * Nothing is shown when a request fails.
+ * Asks the back end for the favicon of every loaded web page once each time a tab's URL changes;
+ * the answer is the stored image as a data URL, which the UI's security policy lets it show. An
+ * empty answer is final for that URL; after a failure the tab is not asked again until its URL
+ * changes. Either takes away the icon of the tab's previous page.
  */
-export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTabFavicon: (tabId: string, favicon: string) => void): void {
-  const requested = useRef(new Set<string>());
+export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTabFavicon: (tabId: string, favicon: string | null) => void): void {
+  // The URL each tab was last asked for: a tab is asked again whenever its URL changes, also
+  // back to a page it showed before.
+  const askedUrl = useRef(new Map<string, string>());
   const failedUrl = useRef(new Map<string, string>());
-  // Pending requests by timer, with the key each one will ask for.
+  // Pending requests by timer, with the tab each one will ask for.
   const timers = useRef(new Map<ReturnType<typeof setTimeout>, string>());
 
   useEffect(() => {
@@ -27,33 +30,32 @@ export function useTabFavicons(desktopShell: boolean, tabs: BrowserTab[], setTab
       const failed = failedUrl.current.get(tab.id);
       if (failed === tab.url) continue;
       if (failed !== undefined) failedUrl.current.delete(tab.id);
-      const key = `${tab.id}:${tab.url}`;
-      if (requested.current.has(key)) continue;
-      requested.current.add(key);
+      if (askedUrl.current.get(tab.id) === tab.url) continue;
+      askedUrl.current.set(tab.id, tab.url);
       const timer = setTimeout(() => {
         timers.current.delete(timer);
         invokeCommand<string | null>("get_tab_favicon", { tabId: tab.id }).then(
           (favicon) => {
-            if (typeof favicon === "string" && favicon !== "") setTabFavicon(tab.id, favicon);
+            setTabFavicon(tab.id, typeof favicon === "string" && favicon !== "" ? favicon : null);
           },
           () => {
-            requested.current.delete(key);
             failedUrl.current.set(tab.id, tab.url);
+            setTabFavicon(tab.id, null);
           },
         );
       }, faviconDelayMs);
-      timers.current.set(timer, key);
+      timers.current.set(timer, tab.id);
     }
   }, [desktopShell, tabs, setTabFavicon]);
 
   useEffect(() => {
     const pending = timers.current;
-    const asked = requested.current;
+    const asked = askedUrl.current;
     return () => {
       // A request that never went out may go out when the window renders again.
-      for (const [timer, key] of pending) {
+      for (const [timer, tabId] of pending) {
         clearTimeout(timer);
-        asked.delete(key);
+        asked.delete(tabId);
       }
       pending.clear();
     };

@@ -3,6 +3,7 @@ import { PlainTextField } from "../bridge/controls";
 import type { BookmarkNode, HistoryEntry } from "../bridge/types";
 import { SuggestionOption } from "../suggestions/SuggestionOption";
 import { buildAddressSuggestions, cycleIndex } from "../suggestions/suggestions";
+import { useSuggestionsPopup } from "./useSuggestionsPopup";
 
 export interface AddressFieldProps {
   addressText: string;
@@ -13,12 +14,18 @@ export interface AddressFieldProps {
   setSuggestionsOpen: (open: boolean) => void;
   fieldRef: RefObject<HTMLInputElement | null>;
   onPickSuggestion: (url: string) => void;
+  /** The rows show in the back end's popup (with the desktop program) instead of under the field. */
+  nativePopup: boolean;
+  setMessage: (text: string) => void;
 }
 
 /** Time a click on a suggestion has to land after the field lost the focus. */
 const closeAfterBlurMs = 100;
 
-/** The address field with its list of bookmark and history suggestions. */
+/**
+ * The address field with its list of bookmark and history suggestions: drawn under the field, or
+ * in the back end's popup over the website view.
+ */
 export function AddressField(props: AddressFieldProps) {
   const { addressText, suggestionsOpen, setSuggestionsOpen } = props;
   const [suggestionIndex, setSuggestionIndex] = useState(0);
@@ -29,6 +36,8 @@ export function AddressField(props: AddressFieldProps) {
   );
   const showing = suggestionsOpen && suggestions.length > 0;
   const highlighted = Math.min(suggestionIndex, suggestions.length - 1);
+  useSuggestionsPopup(props.nativePopup, props.fieldRef, suggestions, Math.max(0, highlighted), showing, props.setMessage);
+  const listInPage = showing && !props.nativePopup;
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (showing && (event.key === "ArrowDown" || event.key === "ArrowUp")) {
@@ -53,8 +62,8 @@ export function AddressField(props: AddressFieldProps) {
         role="combobox"
         aria-autocomplete="list"
         aria-expanded={showing}
-        aria-controls="address-suggestions"
-        aria-activedescendant={showing ? `address-suggestion-${highlighted}` : undefined}
+        aria-controls={props.nativePopup ? undefined : "address-suggestions"}
+        aria-activedescendant={listInPage ? `address-suggestion-${highlighted}` : undefined}
         autoComplete="off"
         autoCorrect="off"
         autoCapitalize="off"
@@ -74,7 +83,7 @@ export function AddressField(props: AddressFieldProps) {
         }}
         onKeyDown={onKeyDown}
       />
-      {showing ? (
+      {listInPage ? (
         <div id="address-suggestions" role="listbox" aria-label="Bookmarks and history suggestions" className="address-suggestions">
           {suggestions.map((row, index) => (
             <SuggestionOption

@@ -104,6 +104,8 @@ export function Toolbar() {
           setSuggestionsOpen={model.setSuggestionsOpen}
           fieldRef={model.addressFieldRef}
           onPickSuggestion={(pick) => void operations.navigateActiveTab(pick)}
+          nativePopup={model.desktopShell}
+          setMessage={setMessage}
         />
         <QuietButton
           className={bookmarked ? "bookmark-toggle is-bookmarked" : "bookmark-toggle"}

@@ -4,6 +4,7 @@ import { storedBookmarksLoader } from "../bookmarks/bookmarkSync";
 import { currentDesktopShell } from "../bridge/desktopShell";
 import { errorText, snapshotBelongsToWindow } from "../bridge/backend";
 import type { BrowserTab, DownloadRecord, FilterSettingsView, HistoryEntry, TabSplit, TabsSnapshot } from "../bridge/types";
+import { internalPageKinds, withoutTab } from "../pageArea/internalPages";
 import { readLegacyBookmarks } from "../settings/storage";
 import { reconcileTabTree } from "../tabs/tabTree";
 import {
@@ -109,6 +110,21 @@ export function useWindowState(): WindowState {
     [copies],
   );
 
+  // A tab that leaves its internal page becomes an ordinary tab, without the page's tab name.
+  const leaveInternalPage = useCallback(
+    (tabId: string) => {
+      const lists = withoutTab(copies.internalTabs, tabId);
+      if (lists === copies.internalTabs) return;
+      for (const kind of internalPageKinds) setInternalTabs(kind, lists[kind]);
+      setTabNames((names) => {
+        if (!(tabId in names)) return names;
+        const { [tabId]: _removed, ...rest } = names;
+        return rest;
+      });
+    },
+    [copies, setInternalTabs, setTabNames],
+  );
+
   // After every applied tab list: the tree follows the tabs, and the names and internal-tab lists
   // forget closed tabs. Pinned and downloads tabs keep stale ids; they can never show again.
   const tidyAfterTabList = useCallback(
@@ -132,15 +148,24 @@ export function useWindowState(): WindowState {
       const urlOf = (tabs: readonly BrowserTab[], id: string | null) => tabs.find((tab) => tab.id === id)?.url ?? "";
       const activeUrl = urlOf(snapshot.tabs, active);
       const addressFollows = active !== copies.activeTabId || activeUrl !== urlOf(copies.tabs, copies.activeTabId);
+      // A tab that navigated has left its internal page, however it navigated (a row of the
+      // suggestions popup navigates in the back end, without the UI).
+      const urlsBefore = new Map(copies.tabs.map((tab) => [tab.id, tab.url]));
+      const navigated = snapshot.tabs.filter((tab) => urlsBefore.has(tab.id) && urlsBefore.get(tab.id) !== tab.url);
       copies.tabs = snapshot.tabs;
       copies.activeTabId = active;
       setTabsState(snapshot.tabs);
       setActiveTabIdState(active);
       setTabsLoaded(true);
-      if (addressFollows) setAddressText(activeUrl);
+      if (addressFollows) {
+        // The suggestions were for the text the field no longer shows.
+        setAddressText(activeUrl);
+        setSuggestionsOpen(false);
+      }
+      for (const tab of navigated) leaveInternalPage(tab.id);
       tidyAfterTabList(snapshot.tabs);
     },
-    [copies, windowLabel, tidyAfterTabList],
+    [copies, windowLabel, tidyAfterTabList, leaveInternalPage],
   );
 
   const setTabFavicon = useCallback((tabId: string, favicon: string | null) => {
@@ -202,6 +227,7 @@ export function useWindowState(): WindowState {
     setTabNames,
     internalTabs,
     setInternalTabs,
+    leaveInternalPage,
     sidebarView,
     setSidebarView,
     findBarOpen,

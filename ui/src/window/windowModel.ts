@@ -127,6 +127,8 @@ export interface WindowState {
   setTabNames(names: Update<Record<string, string>>): void;
   internalTabs: InternalTabLists;
   setInternalTabs(kind: InternalPageKind, ids: Update<string[]>): void;
+  /** Turns an internal-page tab back into an ordinary tab (its page's tab name goes too). */
+  leaveInternalPage(tabId: string): void;
 
   sidebarView: SidebarView;
   setSidebarView(view: SidebarView): void;
