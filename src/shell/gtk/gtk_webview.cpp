@@ -626,8 +626,9 @@ namespace {
 
 using ClearDone = std::function<void(Result<void>)>;
 
-// Caches hold copies of what sites sent; the engine lists them by site only
-// one walk at a time, so they are dropped whole.
+// Caches hold only copies of what sites sent, and the engine refuses to list
+// them by site while another listing runs (each tab asks for one), so they
+// are dropped whole.
 constexpr auto kCaches =
     static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
 constexpr auto kStoredBySite = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_ALL & ~kCaches);
