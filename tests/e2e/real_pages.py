@@ -18,6 +18,8 @@ when ZELO_E2E_KEEP is set).
 
 import http.server
 import pathlib
+import re
+import subprocess
 import sys
 import threading
 import time
@@ -176,6 +178,21 @@ def narrowed(browser):
     return lambda rows: screen.pixel(rows, *inside) != screen.pixel(rows, *edge)
 
 
+def question_window(browser):
+    """The program's other top-level window (its question box) with the
+    title of the browser window, or None: (title, x, y, width, height)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=20).stdout
+    found = re.findall(r'"([^"]*)": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+    main = next((entry for entry in found if tuple(int(v) for v in entry[3:5]) == browser.geometry[:2]
+                 and tuple(int(v) for v in entry[1:3]) == browser.geometry[2:]), None)
+    others = [entry for entry in found if entry is not main and int(entry[1]) > 1 and int(entry[2]) > 1]
+    if main is None or not others:
+        return None
+    if any(entry[0] != main[0] for entry in others):
+        raise Failure(f"the question is titled {[entry[0] for entry in others]}, the window {main[0]!r}")
+    return others[0]
+
+
 def pin_narrow_and_clear(browser):
     # Pin the first tab from its context menu.
     x, y = browser.at(FIRST_TAB_ROW)
@@ -205,8 +222,10 @@ def pin_narrow_and_clear(browser):
     browser.screenshot("settings")
     before = browser.answered("clear_browsing_data")
     browser.click(CLEAR_DATA)
-    time.sleep(1)
-    browser.screenshot("question")
+    question = wait_for("the question titled like the window", lambda: question_window(browser))
+    time.sleep(1.5)
+    _, png = browser.screenshot("question")
+    print(f"the question: {question} ({png.name})")
     key("Return")
     browser.wait_answered("clear_browsing_data", before)
     print("browsing data cleared")
