@@ -180,17 +180,28 @@ def narrowed(browser):
 
 def question_window(browser):
     """The program's other top-level window (its question box) with the
-    title of the browser window, or None: (title, x, y, width, height)."""
+    title of the browser window, or None: (id, title, width, height, x, y)."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, timeout=20).stdout
-    found = re.findall(r'"([^"]*)": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
-    main = next((entry for entry in found if tuple(int(v) for v in entry[3:5]) == browser.geometry[:2]
-                 and tuple(int(v) for v in entry[1:3]) == browser.geometry[2:]), None)
-    others = [entry for entry in found if entry is not main and int(entry[1]) > 1 and int(entry[2]) > 1]
+    found = re.findall(r'(0x[0-9a-f]+) "([^"]*)": \("zelo" "zelo"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+    main = next((entry for entry in found if tuple(int(v) for v in entry[4:6]) == browser.geometry[:2]
+                 and tuple(int(v) for v in entry[2:4]) == browser.geometry[2:]), None)
+    others = [entry for entry in found if entry is not main and int(entry[2]) > 1 and int(entry[3]) > 1]
     if main is None or not others:
         return None
-    if any(entry[0] != main[0] for entry in others):
-        raise Failure(f"the question is titled {[entry[0] for entry in others]}, the window {main[0]!r}")
+    if any(entry[1] != main[1] for entry in others):
+        raise Failure(f"the question is titled {[entry[1] for entry in others]}, the window {main[1]!r}")
     return others[0]
+
+
+def save_window(browser, window_id, label):
+    """A PNG of one X window's own content, in the run's folder."""
+    dump = browser.work / "window.xwd"
+    with open(dump, "wb") as out:
+        subprocess.run(["xwd", "-id", window_id, "-silent"], stdout=out, check=True, timeout=20)
+    width, height, rows = screen.read_xwd(dump)
+    png = browser.work / f"{browser.name}-{label}.png"
+    screen.write_png(png, width, height, rows)
+    return png
 
 
 def pin_narrow_and_clear(browser):
@@ -224,8 +235,10 @@ def pin_narrow_and_clear(browser):
     browser.click(CLEAR_DATA)
     question = wait_for("the question titled like the window", lambda: question_window(browser))
     time.sleep(1.5)
-    _, png = browser.screenshot("question")
-    print(f"the question: {question} ({png.name})")
+    # Without a window manager the box has no title bar and the screen's
+    # picture may not show it: its own picture does.
+    png = save_window(browser, question[0], "question")
+    print(f"the question, titled {question[1]!r}: {png.name}")
     key("Return")
     browser.wait_answered("clear_browsing_data", before)
     print("browsing data cleared")
