@@ -159,7 +159,9 @@ AssetResponse serve_asset(const config::EmbeddedAssets& assets, std::string_view
     return response;
   }
   response.path = served;
-  response.content_type = asset_content_type(served, *body);
+  // The type follows the path that was asked for, also when a fallback
+  // stands in for it.
+  response.content_type = asset_content_type(path, *body);
   if (ends_with(served, ".html")) {
     std::vector<std::string> script_sources = assets.global_script_hashes();
     for (std::string& hash : assets.page_script_hashes(served)) script_sources.push_back(hash);

@@ -149,6 +149,9 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // Engine signals (main thread).
   void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  gboolean on_response_policy(WebKitResponsePolicyDecision* decision);
+  void on_window_requested(WebKitNavigationAction* action);
+  gboolean on_script_dialog(WebKitScriptDialog* dialog);
   void on_load_changed(WebKitLoadEvent event);
   void on_uri_changed();
   void on_title_changed();
@@ -188,6 +191,8 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // loading: until an event names another address, the load events that
   // name a blank one are that page's, late, and reach no hook.
   bool blank_page_replaced_ = false;
+  // The address the engine showed when the current top-level load started.
+  std::string started_url_;
 
   mutable std::mutex mutex_;
   std::string committed_url_;

@@ -60,6 +60,40 @@ int saturate(double value) {
                                      static_cast<double>(INT_MAX / 2)));
 }
 
+bool is_web_url(std::string_view url) {
+  return url.starts_with("http:") || url.starts_with("https:");
+}
+
+std::string html_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// What a tab shows for an address the engine will not load.
+std::string refused_address_page(std::string_view url) {
+  const std::string address = html_text(url);
+  return "<!doctype html><html><head><meta charset='utf-8'><title>" + address +
+         "</title></head><body style='font:16px sans-serif;margin:48px;color:#222;background:#fff'>"
+         "<h1 style='font-size:24px'>This page could not be loaded</h1>"
+         "<p>The browser does not connect to " + address +
+         ": its port is reserved for another kind of service.</p></body></html>";
+}
+
+// The documents a page builds its frames from without the network.
+bool is_frame_document_url(std::string_view url) {
+  return url == "about:blank" || url == "about:srcdoc" || url.starts_with("data:") ||
+         url.starts_with("blob:");
+}
+
 const char* world_name(ScriptWorld world) {
   return world == ScriptWorld::kIsolated ? kIsolatedWorldName : nullptr;
 }
@@ -165,9 +199,24 @@ void on_title_notify(GObject*, GParamSpec*, gpointer data) {
   static_cast<GtkWebviewImpl*>(data)->on_title_changed();
 }
 
-// The engine's own windows are always refused; the new-window hook gets the
-// URL (the webview's policy decision has already handed it over).
-GtkWidget* on_create_signal(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// window.open reaches here once the engine has let the page open a window
+// (from a user gesture): the engine's own window is always refused, and the
+// new-window hook gets the URL, resolved against the page.
+GtkWidget* on_create_signal(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_window_requested(action);
+  return nullptr;
+}
+
+gboolean on_script_dialog_signal(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  return static_cast<GtkWebviewImpl*>(data)->on_script_dialog(dialog);
+}
+
+// Ends the engine's dialog when its box goes, answered or not.
+void close_script_dialog(gpointer data) {
+  auto* dialog = static_cast<WebKitScriptDialog*>(data);
+  webkit_script_dialog_close(dialog);
+  webkit_script_dialog_unref(dialog);
+}
 
 constexpr const char* kDeliverEventBody =
     "const deliver = window.__ZELO_SHELL_EVENT__;\n"
@@ -307,6 +356,7 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
   g_signal_connect(view_, "notify::uri", G_CALLBACK(on_uri_notify), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title_notify), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create_signal), this);
+  if (ui_) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog_signal), this);
 }
 
 void GtkWebviewImpl::detach() {
@@ -579,6 +629,62 @@ Result<void> GtkWebviewImpl::close_devtools() {
   });
 }
 
+namespace {
+
+using ClearDone = std::function<void(Result<void>)>;
+
+// Caches hold only copies of what sites sent, and the engine refuses to list
+// them by site while another listing runs (each tab asks for one), so they
+// are dropped whole.
+constexpr auto kCaches =
+    static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE);
+constexpr auto kStoredBySite = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_ALL & ~kCaches);
+
+// Answers the request once, with the engine's error if there is one.
+bool report_failure(GError* error, gpointer data) {
+  if (error == nullptr) return false;
+  std::unique_ptr<ClearDone> done(static_cast<ClearDone*>(data));
+  std::string message = error->message;
+  g_error_free(error);
+  (*done)(Error(std::move(message)));
+  return true;
+}
+
+void finish_clearing(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  webkit_website_data_manager_remove_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error);
+  if (report_failure(error, data)) return;
+  std::unique_ptr<ClearDone> done(static_cast<ClearDone*>(data));
+  (*done)(Result<void>());
+}
+
+// The engine lists stored website data by site (http(s) hosts, local
+// files); the application's own origin is no website, so the UI's storage
+// (its tab tree, pinned tabs, names and preferences) is never among them.
+void remove_listed_sites(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(source);
+  GError* error = nullptr;
+  GList* records = webkit_website_data_manager_fetch_finish(manager, result, &error);
+  if (report_failure(error, data)) return;
+  if (records == nullptr) {
+    std::unique_ptr<ClearDone> done(static_cast<ClearDone*>(data));
+    (*done)(Result<void>());
+    return;
+  }
+  webkit_website_data_manager_remove(manager, kStoredBySite, records, nullptr, finish_clearing, data);
+  g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+}
+
+void list_sites(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(source);
+  GError* error = nullptr;
+  webkit_website_data_manager_clear_finish(manager, result, &error);
+  if (report_failure(error, data)) return;
+  webkit_website_data_manager_fetch(manager, kStoredBySite, nullptr, remove_listed_sites, data);
+}
+
+}  // namespace
+
 void GtkWebviewImpl::clear_browsing_data(std::function<void(Result<void>)> on_done) {
   auto self = shared_from_this();
   auto shell = shell_.lock();
@@ -589,23 +695,8 @@ void GtkWebviewImpl::clear_browsing_data(std::function<void(Result<void>)> on_do
   shell->main.post([self, shell, on_done = std::move(on_done)]() mutable {
     WebKitNetworkSession* session = self->private_ ? shell->private_session : shell->session;
     WebKitWebsiteDataManager* manager = webkit_network_session_get_website_data_manager(session);
-    auto* callback = new std::function<void(Result<void>)>(std::move(on_done));
-    webkit_website_data_manager_clear(
-        manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<std::function<void(Result<void>)>> done(
-              static_cast<std::function<void(Result<void>)>*>(data));
-          GError* error = nullptr;
-          if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
-                                                       &error)) {
-            (*done)(Result<void>());
-          } else {
-            std::string message = error != nullptr ? error->message : "Could not clear data";
-            g_clear_error(&error);
-            (*done)(Error(std::move(message)));
-          }
-        },
-        callback);
+    webkit_website_data_manager_clear(manager, kCaches, 0, nullptr, list_sites,
+                                      new ClearDone(std::move(on_done)));
   });
 }
 
@@ -718,7 +809,9 @@ void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* rep
 
 gboolean GtkWebviewImpl::on_decide_policy(WebKitPolicyDecision* decision,
                                           WebKitPolicyDecisionType type) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return ui_ ? FALSE : on_response_policy(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -740,24 +833,88 @@ gboolean GtkWebviewImpl::on_decide_policy(WebKitPolicyDecision* decision,
     }
     return TRUE;
   }
-  // WebKitGTK asks the same question for the main frame and for sub-frames
-  // and does not say which one navigates, so the hook sees both.
-  if (hooks_.navigation) {
-    if (!hooks_.navigation(url)) {
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+  // WebKitGTK asks this question alike for the top frame and for frames
+  // inside the page, without saying which one navigates. The documents that
+  // pages build frames from go on to the engine: a top-level data: or blob:
+  // document is checked once its response names it the main resource, a
+  // top-level about: document holds nothing but what its opener wrote.
+  if (!is_frame_document_url(url) && hooks_.navigation && !hooks_.navigation(url)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   }
   webkit_policy_decision_use(decision);
   return TRUE;
 }
 
+gboolean GtkWebviewImpl::on_response_policy(WebKitResponsePolicyDecision* decision) {
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) || !hooks_.navigation) {
+    return FALSE;
+  }
+  const char* target = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  if (hooks_.navigation(target != nullptr ? target : "")) return FALSE;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
+gboolean GtkWebviewImpl::on_script_dialog(WebKitScriptDialog* dialog) {
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
+  // The UI's own questions carry the window's title, never the address of
+  // the page that asks them.
+  GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view_));
+  GtkWindow* window = GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+  const char* window_title = window != nullptr ? gtk_window_get_title(window) : nullptr;
+  std::string title = window_title != nullptr ? window_title : "";
+  if (title.empty()) {
+    auto shell = shell_.lock();
+    if (shell && shell->context != nullptr) title = shell->context->product_name;
+  }
+  GtkWidget* box = gtk_message_dialog_new(
+      window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO,
+      type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK, "%s",
+      webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  g_object_set_data_full(G_OBJECT(box), "zelo-script-dialog", webkit_script_dialog_ref(dialog),
+                         close_script_dialog);
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* box, int response, gpointer) {
+                     auto* dialog = static_cast<WebKitScriptDialog*>(
+                         g_object_get_data(G_OBJECT(box), "zelo-script-dialog"));
+                     if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+                       webkit_script_dialog_confirm_set_confirmed(dialog, response == GTK_RESPONSE_OK);
+                     }
+                     gtk_window_destroy(GTK_WINDOW(box));
+                   }),
+                   nullptr);
+  gtk_window_present(GTK_WINDOW(box));
+  return TRUE;
+}
+
+void GtkWebviewImpl::on_window_requested(WebKitNavigationAction* action) {
+  if (ui_ || !hooks_.new_window) return;
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  hooks_.new_window(target != nullptr ? target : "");
+}
+
 void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   const char* uri = webkit_web_view_get_uri(view_);
   std::string url = uri != nullptr ? uri : "";
+  if (event == WEBKIT_LOAD_STARTED) started_url_ = url;
   if (event == WEBKIT_LOAD_COMMITTED) {
-    std::lock_guard lock(mutex_);
-    committed_url_ = url;
+    std::string previous;
+    {
+      std::lock_guard lock(mutex_);
+      previous = std::exchange(committed_url_, url);
+    }
+    // The engine refuses some addresses (ports of other protocols) without
+    // reporting a failure: the load it was asked for commits an empty
+    // document instead. The person is told, as for any other failed load.
+    if (!ui_ && url == "about:blank" && started_url_ != previous && is_web_url(started_url_)) {
+      webkit_web_view_load_alternate_html(view_, refused_address_page(started_url_).c_str(),
+                                          started_url_.c_str(), nullptr);
+      return;
+    }
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     g_debug("load of %s finished", label_.c_str());

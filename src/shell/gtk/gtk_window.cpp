@@ -16,13 +16,18 @@ namespace {
 // How long pages that wait for a window's UI wait at the most.
 constexpr unsigned kUiLoadWaitMs = 10000;
 
-gboolean on_child_position(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation,
+// A child webview is placed at its rectangle but is never larger than the
+// window shows: the renderer cannot draw a page many times the screen's size.
+gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* allocation,
                            gpointer data) {
   auto* window = static_cast<GtkWindowImpl*>(data);
   for (const auto& child : window->child_webviews()) {
     auto* view = static_cast<GtkWebviewImpl*>(child.get());
     if (view->widget() == widget) {
       *allocation = view->allocation();
+      allocation->width = std::min(allocation->width, std::max(1, gtk_widget_get_width(GTK_WIDGET(overlay))));
+      allocation->height =
+          std::min(allocation->height, std::max(1, gtk_widget_get_height(GTK_WIDGET(overlay))));
       return TRUE;
     }
   }

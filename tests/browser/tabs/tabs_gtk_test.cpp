@@ -252,7 +252,9 @@ TEST_F(TabsGtkTest, TabsBrowseRealPages) {
     }
     {
       SCOPED_TRACE("only http(s) may load in a tab");
-      for (const char* target : {"file:///etc/passwd", "about:blank", "data:text/html,<p>x</p>"}) {
+      // about:blank is left to the engine, which asks alike for a tab and for
+      // the frames in it (real_pages_gtk covers both).
+      for (const char* target : {"file:///etc/passwd", "data:text/html,<p>x</p>"}) {
         run_in_page(view, std::string("location.href = '") + target + "'; return null;");
         run_in_page(view, "await new Promise(resolve => setTimeout(resolve, 300)); return null;");
         EXPECT_EQ(run_in_page(view, "return location.pathname;").text, "\"/a\"") << target;

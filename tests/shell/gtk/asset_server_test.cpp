@@ -101,6 +101,21 @@ TEST_F(AssetsTest, ContentTypes) {
   EXPECT_EQ(serve_asset(assets_, "/favicon.png", kPolicy).content_type, "image/png");
   EXPECT_EQ(serve_asset(assets_, "/picture.svg", kPolicy).content_type, "image/svg+xml");
 
+  // A fallback is served under the type of the path that was asked for.
+  const std::vector<std::pair<std::string, std::string>> fallbacks = {
+      {"/assets/index-mistyped.js", "text/javascript"},
+      {"/assets/missing.css", "text/css"},
+      {"/missing.json", "application/json"},
+      {"/index", "application/octet-stream"},
+      {"/docs", "application/octet-stream"},
+      {"/no/such/page", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : fallbacks) {
+    const AssetResponse response = serve_asset(assets_, path, kPolicy);
+    EXPECT_NE(response.path, path) << path;
+    EXPECT_EQ(response.content_type, type) << path;
+  }
+
   // The content's own signature wins over the name, except for SVG.
   EXPECT_EQ(asset_content_type("/x.bin", std::string("\x89PNG\r\n\x1a\n", 8)), "image/png");
   EXPECT_EQ(asset_content_type("/x.svg", "GIF89a"), "image/svg+xml");

@@ -218,8 +218,9 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                             "return window.__inline === undefined;")
                     .text,
                 "true");
+      // A missing script falls back to the page under the script's type.
       EXPECT_EQ(run_in_page(view, "return (await fetch('/assets/missing.js')).headers.get('Content-Type');").text,
-                "\"text/html\"");
+                "\"text/javascript\"");
     }
     {
       SCOPED_TRACE("the shell's functions over the same IPC");
