@@ -314,6 +314,7 @@ TEST_F(MenuTest, ChangesOfBookmarksAndHistoryRefillTheMenus) {
   EXPECT_EQ(top_menu(kBookmarksMenuId).children[0].text, "News & <Views>");
 
   browser::record_history_visit(shell_, state_, "https://v.test/", "Visited");
+  shell_.settle();
   EXPECT_EQ(item_ids(kHistoryMenuId),
             (std::vector<std::string>{"history-show-all", "clear-history", "---", "history-open-1"}));
   ASSERT_EQ(shell_.call("main", "clear_history"), (CallOutcome{true, "null"}));
