@@ -84,6 +84,25 @@ class LoadWatch {
 // Runs the main loop for `time`.
 void run_main_loop_for(std::chrono::milliseconds time);
 
+// The longest time the main loop went without running its 1 ms timeout while
+// the meter ran: how long the loop stalled at worst.
+class StallMeter {
+ public:
+  StallMeter();
+  ~StallMeter();
+  StallMeter(const StallMeter&) = delete;
+  StallMeter& operator=(const StallMeter&) = delete;
+
+  // Up to now, the time since the last tick included.
+  Clock::duration longest() const;
+
+ private:
+  static gboolean tick(gpointer self);
+  guint source_ = 0;
+  Clock::time_point last_;
+  Clock::duration longest_{};
+};
+
 // The proportional set size of this process in KiB (its own memory, not its
 // web processes'), after free heap pages went back to the system.
 double own_pss_kib();
