@@ -34,8 +34,6 @@ namespace {
 
 enum Profile { kFresh = 0, kVisits = 1, kVisitsAndBookmarks = 2 };
 
-constexpr std::chrono::milliseconds kQuietGap{250};
-
 constexpr std::string_view kVisitRows = R"sql(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
 INSERT INTO history_visits(url, title, visited_at)
@@ -52,17 +50,6 @@ WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
 INSERT INTO bookmarks(id, parent_id, position, kind, title, url)
 SELECT 'bench-bookmark-' || i, 'bench-folder-' || (i / 100), i % 100, 'bookmark', 'Bookmark ' || i,
        'https://bookmark' || i || '.example/' FROM n)sql";
-
-// Runs the main loop until no task of the browser runs and a quiet gap passed
-// with none starting (bounded to a minute).
-void wait_until_quiet(TabBenchBrowser& browser) {
-  const auto deadline = Clock::now() + std::chrono::minutes(1);
-  int quiet_gaps = 0;
-  while (quiet_gaps < 2 && Clock::now() < deadline) {
-    run_main_loop_for(kQuietGap);
-    quiet_gaps = browser.shell.tasks().idle() ? quiet_gaps + 1 : 0;
-  }
-}
 
 Result<void> execute_all(database::Connection& connection, std::initializer_list<std::string_view> sql) {
   return database::run_in_transaction(connection, [&]() -> Result<void> {

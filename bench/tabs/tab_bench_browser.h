@@ -64,6 +64,9 @@ struct TabBenchBrowser {
   WebKitWebView* tab_view(const std::string& tab_id) const;
 };
 
+// The script a page of the bench server runs for its path ("" for none).
+std::string page_script(const std::string& path);
+
 // The running browser; valid while the benchmarks run.
 TabBenchBrowser& tab_bench_browser();
 
@@ -83,6 +86,11 @@ class LoadWatch {
 
 // Runs the main loop for `time`.
 void run_main_loop_for(std::chrono::milliseconds time);
+
+// Runs the main loop until no task of the browser runs and a quiet gap
+// passed twice with none starting (bounded to a minute): what one side left
+// to do never runs during the other side's turn.
+void wait_until_quiet(TabBenchBrowser& browser);
 
 // The longest time the main loop went without running its 1 ms timeout while
 // the meter ran: how long the loop stalled at worst.
