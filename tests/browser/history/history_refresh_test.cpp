@@ -38,8 +38,13 @@ TEST_F(HistoryRefreshTest, ABurstOfTitleChangesEndsInOneEventWithTheLatestList) 
   ASSERT_EQ(main_payloads().size(), 1u);
   shell_.clear_events();
 
-  for (int frame = 0; frame < 300; ++frame) {
-    update_history_title(shell_, state_, "https://a.example/", "Frame " + std::to_string(frame));
+  {
+    // The store is busy meanwhile: the whole burst is queued before a write
+    // ends, however slowly this thread runs.
+    auto busy = state_.database->lock();
+    for (int frame = 0; frame < 300; ++frame) {
+      update_history_title(shell_, state_, "https://a.example/", "Frame " + std::to_string(frame));
+    }
   }
   shell_.settle();
   EXPECT_EQ(history_event_targets(), (std::vector<std::string>{"browser-window-2", "main"}));

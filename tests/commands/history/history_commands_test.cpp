@@ -19,8 +19,12 @@ using records::Bookmark;
 using testing_support::poison;
 
 TEST_F(StorageCommandsTest, VisitsTitlesAndTheCache) {
-  record_history_visit(shell_, state_, "https://a.example/", "A");
-  record_history_visit(shell_, state_, "https://a.example/", "A");
+  {
+    // Both visits are queued before either is written: one refresh for both.
+    auto busy = state_.database->lock();
+    record_history_visit(shell_, state_, "https://a.example/", "A");
+    record_history_visit(shell_, state_, "https://a.example/", "A");
+  }
   shell_.settle();
   EXPECT_EQ(history_event_targets(), (std::vector<std::string>{"browser-window-2", "main"}));
   EXPECT_EQ(cache_size(), 2u);
