@@ -1,21 +1,84 @@
 // A navigation round trip: the `navigate` command, as the window's UI calls
 // it, to the tab's load finished, against a bare webview's load_uri to load
-// finished, on the same local pages, taking turns in the same run.
+// finished, on the same local pages, taking turns in the same run. After each
+// turn the main loop runs on until the side that just ran has nothing left to
+// do (no task running, then a quiet gap), so neither side's leftover work
+// (history writes and refreshes, session saves, menu refills, the UI's
+// rendering) falls into the other's turn.
 //
-// Counter:
-//   navigate_to_bare   time of the command's round trips / time of the bare ones
+// Three profiles, in this order: a fresh one (no history), one with 100,000
+// visits, and one with 100,000 visits and 10,000 bookmarks (100 folders of
+// 100), written straight into the store's own tables with SQL.
+//
+// Counters:
+//   navigate_to_bare       time of the command's round trips / time of the bare ones
+//   longest_stall_ms       the longest the main loop went without running its
+//                          1 ms timeout during a browser turn and its leftover
+//   bare_longest_stall_ms  the same for the bare turns
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "browser/database/connection.h"
+#include "browser/database/history_store.h"
+#include "browser/history/history_service.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "commands/navigation/navigation_commands.h"
 #include "commands/tabs/tab_lifecycle.h"
+#include "menu/bookmark_history_menus.h"
 #include "tab_bench_browser.h"
 
 namespace zelo::bench {
 namespace {
+
+enum Profile { kFresh = 0, kVisits = 1, kVisitsAndBookmarks = 2 };
+
+constexpr std::string_view kVisitRows = R"sql(
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
+INSERT INTO history_visits(url, title, visited_at)
+SELECT 'https://site' || (i % 5000) || '.example/articles/' || i, 'Article number ' || i || ' of a site',
+       1700000000 + i FROM n)sql";
+
+constexpr std::string_view kFolderRows = R"sql(
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
+INSERT INTO bookmarks(id, parent_id, position, kind, title)
+SELECT 'bench-folder-' || i, NULL, i, 'folder', 'Folder ' || i FROM n)sql";
+
+constexpr std::string_view kBookmarkRows = R"sql(
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
+INSERT INTO bookmarks(id, parent_id, position, kind, title, url)
+SELECT 'bench-bookmark-' || i, 'bench-folder-' || (i / 100), i % 100, 'bookmark', 'Bookmark ' || i,
+       'https://bookmark' || i || '.example/' FROM n)sql";
+
+Result<void> execute_all(database::Connection& connection, std::initializer_list<std::string_view> sql) {
+  return database::run_in_transaction(connection, [&]() -> Result<void> {
+    for (std::string_view statement : sql) {
+      if (auto done = connection.execute(statement); !done) return done;
+    }
+    return {};
+  });
+}
+
+// Brings the store to the profile, then the browser's history list and menus.
+Result<void> prepare_profile(TabBenchBrowser& browser, Profile profile) {
+  auto filled = database::with_database(*browser.state.database, [&](database::Connection& connection) {
+    switch (profile) {
+      case kFresh: return execute_all(connection, {"DELETE FROM history_visits", "DELETE FROM bookmarks"});
+      case kVisits:
+        return execute_all(connection, {"DELETE FROM history_visits", kVisitRows, "DELETE FROM bookmarks"});
+      case kVisitsAndBookmarks:
+        return execute_all(connection, {"DELETE FROM history_visits", kVisitRows, "DELETE FROM bookmarks",
+                                        kFolderRows, kBookmarkRows});
+    }
+    return Result<void>();
+  });
+  if (!filled) return filled;
+  browser::refresh_history(browser.shell, browser.state);
+  if (auto menus = menu::rebuild_bookmark_history_menus(browser.shell, browser.state); !menus) return menus;
+  wait_until_quiet(browser);
+  return {};
+}
 
 // Each navigation goes to a page not shown before.
 std::string next_page(const TabBenchBrowser& browser) {
@@ -23,29 +86,48 @@ std::string next_page(const TabBenchBrowser& browser) {
   return browser.server.origin() + "/navigation/" + std::to_string(++count);
 }
 
-Result<Clock::duration> navigate_tab(TabBenchBrowser& browser, const std::string& tab_id,
-                                     const std::string& url) {
-  LoadWatch load;
-  const auto start = Clock::now();
-  load.watch(browser.tab_view(tab_id));
-  if (auto navigated = commands::navigate(browser.shell, browser.state, kWindow, tab_id, url); !navigated) {
-    return navigated.error();
-  }
-  if (!load.wait()) return Error("the tab did not finish loading");
-  return Clock::now() - start;
-}
+struct Turn {
+  Clock::duration time{};
+  Clock::duration longest_stall{};
+};
 
-Result<Clock::duration> navigate_bare(WebKitWebView* view, const std::string& url) {
+// Times the navigation to load finished, then lets its leftover work run out,
+// watching the main loop throughout.
+template <typename Start>
+Result<Turn> timed_turn(TabBenchBrowser& browser, WebKitWebView* view, const Start& start_loading) {
+  StallMeter stalls;
   LoadWatch load;
   const auto start = Clock::now();
   load.watch(view);
-  webkit_web_view_load_uri(view, url.c_str());
-  if (!load.wait()) return Error("the bare webview did not finish loading");
-  return Clock::now() - start;
+  if (auto started = start_loading(); !started) return started.error();
+  if (!load.wait()) return Error("the page did not finish loading");
+  Turn turn{Clock::now() - start, {}};
+  wait_until_quiet(browser);
+  turn.longest_stall = stalls.longest();
+  return turn;
 }
+
+Result<Turn> navigate_tab(TabBenchBrowser& browser, const std::string& tab_id, const std::string& url) {
+  return timed_turn(browser, browser.tab_view(tab_id), [&] {
+    return commands::navigate(browser.shell, browser.state, kWindow, tab_id, url);
+  });
+}
+
+Result<Turn> navigate_bare(TabBenchBrowser& browser, WebKitWebView* view, const std::string& url) {
+  return timed_turn(browser, view, [&]() -> Result<void> {
+    webkit_web_view_load_uri(view, url.c_str());
+    return {};
+  });
+}
+
+double milliseconds(Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
 
 void NavigationAgainstBareLoadUri(benchmark::State& run) {
   TabBenchBrowser& browser = tab_bench_browser();
+  if (auto prepared = prepare_profile(browser, static_cast<Profile>(run.range(0))); !prepared) {
+    run.SkipWithError(prepared.message().c_str());
+    return;
+  }
   const std::string first = next_page(browser);
   auto tab_id = browser::open_url_in_new_tab(browser.shell, browser.state, first, false, kWindow, false);
   if (!tab_id) {
@@ -57,44 +139,55 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
   first_loads.watch(browser.tab_view(*tab_id));
   first_loads.watch(bare);
   std::string failure = first_loads.wait() ? "" : "the first pages did not finish loading";
+  wait_until_quiet(browser);
 
   Clock::duration tab_time{};
   Clock::duration bare_time{};
+  Clock::duration tab_stall{};
+  Clock::duration bare_stall{};
   int turns = 0;
   for (auto _ : run) {
     if (!failure.empty()) break;
     const std::string url = next_page(browser);
-    Result<Clock::duration> tab = Error("not run");
-    Result<Clock::duration> plain = Error("not run");
+    Result<Turn> tab = Error("not run");
+    Result<Turn> plain = Error("not run");
     if (turns++ % 2 == 0) {
       tab = navigate_tab(browser, *tab_id, url);
-      plain = navigate_bare(bare, url);
+      plain = navigate_bare(browser, bare, url);
     } else {
-      plain = navigate_bare(bare, url);
+      plain = navigate_bare(browser, bare, url);
       tab = navigate_tab(browser, *tab_id, url);
     }
     if (!tab || !plain) {
       failure = !tab ? tab.message() : plain.message();
       break;
     }
-    run.SetIterationTime(std::chrono::duration<double>(*tab).count());
-    tab_time += *tab;
-    bare_time += *plain;
+    run.SetIterationTime(std::chrono::duration<double>(tab->time).count());
+    tab_time += tab->time;
+    bare_time += plain->time;
+    tab_stall = std::max(tab_stall, tab->longest_stall);
+    bare_stall = std::max(bare_stall, plain->longest_stall);
   }
   browser.bare.remove(bare);
   (void)commands::close_tab(browser.shell, kWindow, browser.state, *tab_id);
-  run_main_loop_for(std::chrono::milliseconds(1000));
+  wait_until_quiet(browser);
   if (!failure.empty()) {
     run.SkipWithError(failure.c_str());
     return;
   }
   run.counters["navigate_to_bare"] = std::chrono::duration<double>(tab_time) / bare_time;
+  run.counters["longest_stall_ms"] = milliseconds(tab_stall);
+  run.counters["bare_longest_stall_ms"] = milliseconds(bare_stall);
 }
 BENCHMARK(NavigationAgainstBareLoadUri)
+    ->ArgName("profile")
+    ->Arg(kFresh)
+    ->Arg(kVisits)
+    ->Arg(kVisitsAndBookmarks)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(30)
-    ->Repetitions(4);
+    ->Iterations(12)
+    ->Repetitions(3);
 
 }  // namespace
 }  // namespace zelo::bench

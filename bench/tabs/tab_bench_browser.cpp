@@ -113,6 +113,30 @@ void run_main_loop_for(std::chrono::milliseconds time) {
   while (!done) g_main_context_iteration(nullptr, TRUE);
 }
 
+void wait_until_quiet(TabBenchBrowser& browser) {
+  constexpr std::chrono::milliseconds kQuietGap{250};
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  int quiet_gaps = 0;
+  while (quiet_gaps < 2 && Clock::now() < deadline) {
+    run_main_loop_for(kQuietGap);
+    quiet_gaps = browser.shell.tasks().idle() ? quiet_gaps + 1 : 0;
+  }
+}
+
+StallMeter::StallMeter() : last_(Clock::now()) { source_ = g_timeout_add(1, tick, this); }
+
+StallMeter::~StallMeter() { g_source_remove(source_); }
+
+Clock::duration StallMeter::longest() const { return std::max(longest_, Clock::now() - last_); }
+
+gboolean StallMeter::tick(gpointer self) {
+  auto* meter = static_cast<StallMeter*>(self);
+  const auto now = Clock::now();
+  meter->longest_ = std::max(meter->longest_, now - meter->last_);
+  meter->last_ = now;
+  return G_SOURCE_CONTINUE;
+}
+
 double own_pss_kib() {
   malloc_trim(0);
   std::ifstream rollup("/proc/self/smaps_rollup");

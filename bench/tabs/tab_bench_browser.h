@@ -64,6 +64,9 @@ struct TabBenchBrowser {
   WebKitWebView* tab_view(const std::string& tab_id) const;
 };
 
+// The script a page of the bench server runs for its path ("" for none).
+std::string page_script(const std::string& path);
+
 // The running browser; valid while the benchmarks run.
 TabBenchBrowser& tab_bench_browser();
 
@@ -83,6 +86,30 @@ class LoadWatch {
 
 // Runs the main loop for `time`.
 void run_main_loop_for(std::chrono::milliseconds time);
+
+// Runs the main loop until no task of the browser runs and a quiet gap
+// passed twice with none starting (bounded to a minute): what one side left
+// to do never runs during the other side's turn.
+void wait_until_quiet(TabBenchBrowser& browser);
+
+// The longest time the main loop went without running its 1 ms timeout while
+// the meter ran: how long the loop stalled at worst.
+class StallMeter {
+ public:
+  StallMeter();
+  ~StallMeter();
+  StallMeter(const StallMeter&) = delete;
+  StallMeter& operator=(const StallMeter&) = delete;
+
+  // Up to now, the time since the last tick included.
+  Clock::duration longest() const;
+
+ private:
+  static gboolean tick(gpointer self);
+  guint source_ = 0;
+  Clock::time_point last_;
+  Clock::duration longest_{};
+};
 
 // The proportional set size of this process in KiB (its own memory, not its
 // web processes'), after free heap pages went back to the system.

@@ -25,13 +25,17 @@ namespace {
 
 TabBenchBrowser* running = nullptr;
 
-// Every page the benchmarks open: a small document of its own per path.
+// Every page the benchmarks open: a small document of its own per path,
+// running the script of `page_script` for its path.
 std::optional<std::string> page(const std::string& path) {
   if (path == "/favicon.ico") {
     return testing_support::LocalHttpServer::response("404 Not Found", "", "");
   }
   std::string body = "<!doctype html><meta charset=utf-8><title>Page " + path + "</title><body><h1>" +
                      path + "</h1>";
+  if (const std::string script = bench::page_script(path); !script.empty()) {
+    body += "<script>" + script + "</script>";
+  }
   for (int i = 0; i < 20; ++i) {
     body += "<p>Paragraph " + std::to_string(i) +
             " of a small local page, long enough to be laid out over a few lines of text.</p>";

@@ -117,8 +117,8 @@ void run(int argc, char** argv, const config::EmbeddedAssetTable& ui_assets) {
 
   // 12. The event loop.
   Result<int> ran = shell.run(context, argc, argv, std::move(setup_hook));
-  // A save that a page asked for just before the last window closed.
-  session::flush_scheduled_session_save(state);
+  // What pages asked to have written just before the last window closed.
+  session::flush_page_writes(state);
   if (!ran) {
     if (shell.setup_failed()) {
       stop("Failed to setup app: " + ran.message());

@@ -85,9 +85,8 @@ std::vector<MenuItem> history_menu_items(const std::vector<records::HistoryEntry
   return items;
 }
 
-Result<void> refill_history_menu(shell::Application& app,
-                                 const std::vector<records::HistoryEntry>& newest_first) {
-  if (!app.has_submenu(kHistoryMenuId)) return {};
+std::vector<records::HistoryEntry> history_menu_pages(
+    const std::vector<records::HistoryEntry>& newest_first) {
   std::vector<records::HistoryEntry> recent;
   for (const records::HistoryEntry& entry : newest_first) {
     if (recent.size() == static_cast<std::size_t>(kHistoryMenuEntries)) break;
@@ -95,7 +94,13 @@ Result<void> refill_history_menu(shell::Application& app,
                                     [&](const records::HistoryEntry& page) { return page.url == entry.url; });
     if (!listed) recent.push_back(entry);
   }
-  return app.set_submenu_items(kHistoryMenuId, history_menu_items(recent));
+  return recent;
+}
+
+Result<void> refill_history_menu(shell::Application& app,
+                                 const std::vector<records::HistoryEntry>& newest_first) {
+  if (!app.has_submenu(kHistoryMenuId)) return {};
+  return app.set_submenu_items(kHistoryMenuId, history_menu_items(history_menu_pages(newest_first)));
 }
 
 Result<void> refill_bookmarks_menu(shell::Application& app,

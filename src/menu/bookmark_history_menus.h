@@ -32,9 +32,14 @@ std::vector<shell::MenuItem> bookmark_menu_items(const std::vector<records::Book
 // with its title or, for a title that is empty or only white space, its URL.
 std::vector<shell::MenuItem> history_menu_items(const std::vector<records::HistoryEntry>& recent);
 
-// Refills the History menu from the history list the caller has (newest
-// visit first, as "browser://history-changed" carries it), without reading
-// the database: the newest visit of each of the first ten different URLs.
+// The pages the History menu shows of a history list (newest visit first, as
+// "browser://history-changed" carries it): the newest visit of each of the
+// first ten different URLs.
+std::vector<records::HistoryEntry> history_menu_pages(
+    const std::vector<records::HistoryEntry>& newest_first);
+
+// Refills the History menu with `history_menu_pages` of the list the caller
+// has, without reading the database.
 // A menu bar without the History menu is left alone; the same items again
 // change nothing. Errors: the shell's.
 Result<void> refill_history_menu(shell::Application& app,

@@ -27,15 +27,28 @@ void write_browser_tab_json(json::Writer& out, const BrowserTab& tab) {
   out.end_object();
 }
 
-void write_tabs_snapshot_json(json::Writer& out, const TabsSnapshot& snapshot) {
+namespace {
+
+// The snapshot object of the tabs that `included` admits, in list order.
+template <typename Included>
+void write_snapshot_of(json::Writer& out, std::span<const BrowserTab> tabs, std::string_view active_tab_id,
+                       const Included& included) {
   out.begin_object();
   out.key("tabs");
   out.begin_array();
-  for (const BrowserTab& tab : snapshot.tabs) write_browser_tab_json(out, tab);
+  for (const BrowserTab& tab : tabs) {
+    if (included(tab)) write_browser_tab_json(out, tab);
+  }
   out.end_array();
   out.key("activeTabId");
-  out.string(snapshot.active_tab_id);
+  out.string(active_tab_id);
   out.end_object();
+}
+
+}  // namespace
+
+void write_tabs_snapshot_json(json::Writer& out, const TabsSnapshot& snapshot) {
+  write_snapshot_of(out, snapshot.tabs, snapshot.active_tab_id, [](const BrowserTab&) { return true; });
 }
 
 std::string serialize_tabs_snapshot(TabsSnapshot snapshot) {
@@ -43,6 +56,23 @@ std::string serialize_tabs_snapshot(TabsSnapshot snapshot) {
   text.reserve(128);
   json::Writer out(text);
   write_tabs_snapshot_json(out, snapshot);
+  return text;
+}
+
+std::string serialize_window_tabs_snapshot(std::span<const BrowserTab> tabs,
+                                           std::string_view window_label) {
+  auto in_window = [window_label](const BrowserTab& tab) { return tab.window_label == window_label; };
+  std::string_view active_tab_id;
+  for (const BrowserTab& tab : tabs) {
+    if (tab.active && in_window(tab)) {
+      active_tab_id = tab.id;
+      break;
+    }
+  }
+  std::string text;
+  text.reserve(128);
+  json::Writer out(text);
+  write_snapshot_of(out, tabs, active_tab_id, in_window);
   return text;
 }
 

@@ -2,15 +2,16 @@
 
 #include <thread>
 
+#include "browser/state/write_queue.h"
 #include "session/session_file.h"
 
 namespace zelo::session {
 
 bool save_session_soon(shell::Application& app, const browser::BrowserState& state) {
   if (state.session_save_scheduled->exchange(true)) return false;
-  app.tasks().spawn([state] {
+  app.tasks().spawn([&app, state] {
     std::this_thread::sleep_for(kCoalescedSaveDelay);
-    flush_scheduled_session_save(state);
+    state.writes->enqueue(app.tasks(), [state] { flush_scheduled_session_save(state); });
   });
   return true;
 }
@@ -21,6 +22,11 @@ bool flush_scheduled_session_save(const browser::BrowserState& state) {
   if (!state.session_save_scheduled->exchange(false)) return false;
   (void)save_session(state);
   return true;
+}
+
+void flush_page_writes(const browser::BrowserState& state) {
+  state.writes->flush();
+  flush_scheduled_session_save(state);
 }
 
 }  // namespace zelo::session

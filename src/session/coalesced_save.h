@@ -3,10 +3,10 @@
 // Session saves that a page causes (its URL, title and loading changes) come
 // in bursts: a page that calls `history.pushState` in a loop changes its tab
 // thousands of times a second. Such saves are coalesced: the first request
-// schedules one write a short moment later on the task run time, and every
-// request made before that write takes its snapshot joins it, so the file
-// gets the latest state once. Failures are dropped, as for every save a page
-// causes.
+// schedules one write a short moment later, in the queue of the writes that
+// pages cause (`BrowserState::writes`), and every request made before that
+// write takes its snapshot joins it, so the file gets the latest state once.
+// Failures are dropped, as for every save a page causes.
 //
 // Saves that a command causes are not deferred: the command calls
 // `save_session` itself and answers its failure.
@@ -29,5 +29,9 @@ bool save_session_soon(shell::Application& app, const browser::BrowserState& sta
 // waiting task then finds nothing left to do. True when something was
 // waiting.
 bool flush_scheduled_session_save(const browser::BrowserState& state);
+
+// Before the program ends: runs every queued write that pages caused (the
+// history's included), then a save that is still waiting.
+void flush_page_writes(const browser::BrowserState& state);
 
 }  // namespace zelo::session

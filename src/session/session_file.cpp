@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <mutex>
 
 #include "browser/tabs/list/tab_records.h"
 #include "files/file_io.h"
@@ -39,6 +40,11 @@ records::PersistedSession set_aside(const std::filesystem::path& path) {
 }  // namespace
 
 Result<void> save_session(const browser::BrowserState& state) {
+  // Saves run one at a time, each from its snapshot to its rename, so the
+  // file always ends with the latest snapshot.
+  static std::mutex one_save_at_a_time;
+  std::lock_guard saving(one_save_at_a_time);
+
   std::optional<std::filesystem::path> path;
   {
     auto held = state.session_path->lock();
@@ -47,16 +53,18 @@ Result<void> save_session(const browser::BrowserState& state) {
   }
   if (!path) return {};
 
-  auto tabs = state.tabs->lock();
-  if (!tabs) return Error(std::string(browser::kBrowserStateUnavailable));
-  auto recently_closed = state.recently_closed->lock();
-  if (!recently_closed) return Error(std::string(browser::kBrowserStateUnavailable));
-
   records::PersistedSession session;
   session.version = 1;
-  session.tabs = browser::collect_session_tabs(**tabs);
-  session.active_tab_id = choose_active_tab_id(**tabs);
-  session.recently_closed = **recently_closed;
+  {
+    // The pages' hooks wait for `tabs`: held for the snapshot only.
+    auto tabs = state.tabs->lock();
+    if (!tabs) return Error(std::string(browser::kBrowserStateUnavailable));
+    auto recently_closed = state.recently_closed->lock();
+    if (!recently_closed) return Error(std::string(browser::kBrowserStateUnavailable));
+    session.tabs = browser::collect_session_tabs(**tabs);
+    session.active_tab_id = choose_active_tab_id(**tabs);
+    session.recently_closed = **recently_closed;
+  }
   // Entries read from an older file may still carry credentials.
   for (auto& entry : session.recently_closed) entry.url = url::without_credentials(entry.url);
   std::string text = records::write_persisted_session_json(session);

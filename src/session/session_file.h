@@ -15,8 +15,9 @@ inline constexpr std::string_view kSessionFileName = "session.json";
 
 // Writes the non-private tabs of every window and the recently closed tabs,
 // their URLs without user names and passwords.
-// Holds `tabs` and `recently_closed` until the new file has replaced the old
-// one, so two saves never interleave. The file is written to a temporary
+// Two saves never interleave: each runs whole, from its snapshot to the
+// rename, before the next begins. `tabs` and `recently_closed` are held only
+// while the snapshot is copied. The file is written to a temporary
 // sibling ("session.json.tmp"), flushed to disk and renamed over the target.
 // Without a stored session path nothing is written. The caller must hold
 // none of `session_path`, `tabs` and `recently_closed`.

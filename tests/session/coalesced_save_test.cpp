@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "browser/database/connection.h"
+#include "browser/history/history_service.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/list/tab_records.h"
 #include "database_fixture.h"
@@ -64,6 +66,27 @@ TEST_F(CoalescedSaveTest, AWaitingSaveIsWrittenAtOnceWhenTheProgramEnds) {
   std::filesystem::remove(path());
   shell_.settle();
   EXPECT_FALSE(std::filesystem::exists(path()));
+}
+
+TEST_F(CoalescedSaveTest, EverythingPagesQueuedIsWrittenWhenTheProgramEnds) {
+  auto opened = database::open_browser_database(dir_ / "browser.sqlite");
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  **state_.database->lock() = std::move(opened).value();
+  std::vector<std::string> urls;
+  for (int i = 0; i < 50; ++i) {
+    urls.push_back("https://a.test/visit/" + std::to_string(i));
+    browser::record_history_visit(shell_, state_, urls.back(), "Visit");
+  }
+  set_url("https://a.test/last");
+  ASSERT_TRUE(save_session_soon(shell_, state_));
+
+  flush_page_writes(state_);
+  EXPECT_EQ(saved_url(), "https://a.test/last");
+  auto listed = browser::load_history(state_);
+  ASSERT_TRUE(listed.ok()) << listed.message();
+  std::vector<std::string> stored;
+  for (auto entry = listed->rbegin(); entry != listed->rend(); ++entry) stored.push_back(entry->url);
+  EXPECT_EQ(stored, urls);
 }
 
 TEST_F(CoalescedSaveTest, FailuresAreDroppedAndTheNextRequestTriesAgain) {

@@ -27,10 +27,7 @@ struct TabPage {
 // Tells the windows of a stored image: the history first, then the
 // bookmarks and the menus. Failures change nothing of the answer.
 void refresh_after_image(shell::Application& app, const BrowserState& state) {
-  if (auto history = load_history(state)) {
-    if (auto cache = state.history->lock()) **cache = *history;
-    emit_history_changed(app, *history);
-  }
+  refresh_history(app, state);
   (void)reload_bookmarks(app, state);
 }
 

@@ -8,6 +8,7 @@
 // The database lock and the history lock are never held together, and both
 // are released before an event goes out.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,22 +32,38 @@ Result<std::vector<records::HistoryEntry>> load_history(const BrowserState& stat
 // Sends the list to the UI of every browser window; failures are ignored.
 void emit_history_changed(shell::Application& app, const std::vector<records::HistoryEntry>& entries);
 
-// After every change of the stored history the list is re-read, the cache
-// replaced, the windows told and the History menu refilled.
+// Visits and titles are written in the queue of the writes that pages cause
+// (`BrowserState::writes`), never on the caller's thread. After a change the
+// list is re-read there a short moment later, once for a whole burst of
+// changes: when it differs from the cache, the cache is replaced, the windows
+// get "browser://history-changed" with the new list and the History menu is
+// refilled; when it does not, nothing is sent.
 
-// A finished http(s) load in a tab that is not private: stores the visit
-// (its URL without user name and password) and refreshes. A failure is written to standard
-// error ("could not record browsing history: ...").
+// How long a refresh waits for further changes to join it.
+inline constexpr std::chrono::milliseconds kHistoryRefreshDelay{100};
+
+// A finished http(s) load in a tab that is not private: queues the visit
+// (its URL without user name and password, the time of the call) and then a
+// refresh. A failure is written to standard error ("could not record
+// browsing history: ...").
 void record_history_visit(shell::Application& app, const BrowserState& state,
                           std::string_view url, std::string_view title);
-// A new document title: retitles the newest visit of the URL (compared
-// without user name and password) and refreshes; failures are dropped.
+// A new document title: queues the retitling of the newest visit of the URL
+// (compared without user name and password; a newer title of the same URL
+// replaces one still waiting) and then a refresh; failures are dropped.
 void update_history_title(shell::Application& app, const BrowserState& state,
                           std::string_view url, std::string_view title);
+// Schedules a refresh unless one is waiting already. Any thread.
+void refresh_history_soon(shell::Application& app, const BrowserState& state);
+// Re-reads the list behind every queued write, replaces the cache and sends
+// it to every browser window, changed or not; returns when that is done. Not
+// from inside the write queue.
+void refresh_history(shell::Application& app, const BrowserState& state);
 
-// Deletes every stored visit, empties the cache, sends the empty list to
-// every browser window and refills the History menu; a failed refill is the answer
-// although everything else is done.
+// Deletes every stored visit (those still queued included), empties the
+// cache, sends the empty list to every browser window and refills the History menu;
+// a failed refill is the answer although everything else is done. Waits for
+// the write queue.
 Result<void> delete_all_history(shell::Application& app, const BrowserState& state);
 
 // For the History menu: the visit with this row id, or nothing on any error

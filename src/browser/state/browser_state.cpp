@@ -1,6 +1,7 @@
 #include "browser/state/browser_state.h"
 
 #include "browser/state/activity_gate.h"
+#include "browser/state/write_queue.h"
 
 namespace zelo::browser {
 
@@ -25,8 +26,10 @@ BrowserState BrowserState::create() {
       .recently_closed = make_shared_member<std::vector<records::SessionTab>>(),
       .session_path = make_shared_member<std::optional<std::filesystem::path>>(),
       .session_save_scheduled = std::make_shared<std::atomic<bool>>(false),
+      .writes = std::make_shared<WriteQueue>(),
       .database = std::make_shared<database::DatabaseSlot>(),
       .history = make_shared_member<std::vector<records::HistoryEntry>>(),
+      .history_refresh_scheduled = std::make_shared<std::atomic<bool>>(false),
       .filter_settings = make_shared_member<std::optional<records::FilterSettings>>(),
       .filter_settings_path = make_shared_member<std::optional<std::filesystem::path>>(),
       .downloads = make_shared_member<std::vector<records::DownloadRecord>>(),

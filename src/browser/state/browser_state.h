@@ -41,6 +41,7 @@
 namespace zelo::browser {
 
 class ActivityGate;
+class WriteQueue;
 
 // Sentences for members that cannot be used.
 inline constexpr std::string_view kBrowserStateUnavailable = "Browser state is unavailable";
@@ -86,10 +87,15 @@ struct BrowserState {
   Shared<std::optional<std::filesystem::path>> session_path;
   // Set while a save that pages asked for is waiting to be written.
   std::shared_ptr<std::atomic<bool>> session_save_scheduled;
+  // The ordered queue of the writes that pages cause, run off the event-loop
+  // thread (browser/state/write_queue.h).
+  std::shared_ptr<WriteQueue> writes;
   // The one database connection. Poisoned or missing: "Browser database is unavailable".
   std::shared_ptr<database::DatabaseSlot> database;
   // The newest history visits, at most 10,000, newest first. Poisoned: "History is unavailable".
   Shared<std::vector<records::HistoryEntry>> history;
+  // Set while a refresh of `history` is waiting to run.
+  std::shared_ptr<std::atomic<bool>> history_refresh_scheduled;
   // Poisoned: "Filter settings are unavailable"; missing: "Filter settings are not initialized".
   Shared<std::optional<records::FilterSettings>> filter_settings;
   // Poisoned or missing: "Filter settings path is unavailable".

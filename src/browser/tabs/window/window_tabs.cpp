@@ -5,7 +5,6 @@
 #include "browser/events/emit.h"
 #include "browser/events/event_names.h"
 #include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
 #include "records/browser_tab_json.h"
 #include "records/tab_split_json.h"
 
@@ -15,7 +14,7 @@ using records::BrowserTab;
 
 void emit_tabs_changed(shell::Application& app, std::span<const BrowserTab> tabs) {
   emit_to_browser_windows(app, kTabsChangedEvent, [tabs](std::string_view label) {
-    return records::serialize_tabs_snapshot(window_tabs_snapshot(tabs, label));
+    return records::serialize_window_tabs_snapshot(tabs, label);
   });
 }
 

@@ -28,8 +28,9 @@ struct HistoryBrowser : TabsBrowser {
     **state.database->lock() = std::move(opened->connection);
   }
 
-  // (url, title) of every visit, newest first.
+  // (url, title) of every visit, newest first, once the queued writes ran.
   std::vector<std::pair<std::string, std::string>> visits() {
+    shell.settle();
     std::vector<std::pair<std::string, std::string>> found;
     auto listed = browser::load_history(state);
     if (!listed) return found;

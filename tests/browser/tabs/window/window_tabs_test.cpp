@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/tabs/list/tab_records.h"
+#include "records/browser_tab_json.h"
 #include "browser_fixture.h"
 #include "poison.h"
 #include "shell/testing/in_memory_shell.h"
@@ -80,6 +81,32 @@ TEST(EmitTabsChanged, SendsEachBrowserWindowItsOwnTabs) {
       EXPECT_EQ(event.target, "browser-window-3");
       EXPECT_EQ(event.payload_json, R"({"tabs":[],"activeTabId":""})");
     }
+  }
+}
+
+TEST(EmitTabsChanged, EachPayloadIsTheSnapshotOfThatWindowsRecords) {
+  BrowserFixture browser;
+  ASSERT_TRUE(browser.shell.create_window({.label = "browser-window-3"}).ok());
+  ASSERT_TRUE(browser.shell.create_window({.label = "browser-window-4"}).ok());
+  auto tab = [](std::string id, std::string window, bool active) {
+    auto made = browser::new_window_tab(std::move(id), "https://a.test/\"q\"", active, false, std::move(window));
+    made.history.assign(100, std::string(1000, 'h'));  // never part of a payload
+    return made;
+  };
+  std::vector<records::BrowserTab> tabs = {
+      tab("tab-1", "main", false),           tab("tab-2", "browser-window-3", true),
+      tab("tab-3", "main", true),            tab("tab-4", "browser-window-3", true),
+      tab("tab-5", "browser-window-9", true),
+  };
+  tabs[1].is_private = true;
+  tabs[2].title = "Three \u2603";
+  browser.shell.clear_events();
+  browser::emit_tabs_changed(browser.shell, tabs);
+  auto events = browser.shell.events_named("browser://tabs-changed");
+  ASSERT_EQ(events.size(), 3u);
+  for (const auto& event : events) {
+    EXPECT_EQ(event.payload_json, records::serialize_tabs_snapshot(window_tabs_snapshot(tabs, event.target)))
+        << event.target;
   }
 }
 
