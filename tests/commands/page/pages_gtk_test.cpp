@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "browser/downloads/download_capture.h"
+#include "browser/favicons/favicon_rules.h"
 #include "browser/state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/list/tab_records.h"
@@ -122,6 +123,11 @@ void serve_file_manager(FileManager& manager) {
 }
 
 // Two seconds of silence as a WAV file: 8 kHz, 8 bits, one channel.
+// A PNG-signed body that names its own path.
+std::string icon_body(std::string_view path) {
+  return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(path);
+}
+
 std::string silent_wav() {
   const auto le = [](std::uint32_t value, int bytes) {
     std::string out;
@@ -224,6 +230,10 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
     if (path == "/icon-apple") {
       return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n",
                                        "<!doctype html><link rel=\"apple-touch-icon\" href=\"/apple.png\">");
+    }
+    // Each icon is an image of its own, so the answer shows which one was taken.
+    if (path == "/shortcut.ico" || path == "/upper.ico" || path == "/favicon.ico") {
+      return LocalHttpServer::response("200 OK", "Content-Type: image/png\r\n", icon_body(path));
     }
     if (path == "/media") {
       return LocalHttpServer::response("200 OK", "Content-Type: text/html\r\n",
@@ -569,14 +579,17 @@ TEST_F(PagesGtkTest, OneApplicationRun) {
       struct Case {
         const char* tab;
         std::string path;  // empty: a blank tab
-        std::string icon;
+        std::string icon;  // the image's data URL
+      };
+      auto image = [](std::string_view icon_path) {
+        return browser::image_data_url("image/png", icon_body(icon_path));
       };
       const Case cases[] = {
-          {"tab-10", "/icon-shortcut", server.origin() + "/shortcut.ico"},
-          {"tab-11", "/icon-shortcut-upper", server.origin() + "/upper.ico"},
+          {"tab-10", "/icon-shortcut", image("/shortcut.ico")},
+          {"tab-11", "/icon-shortcut-upper", image("/upper.ico")},
           // Only a touch icon: the site's own icon.
-          {"tab-12", "/icon-apple", server.origin() + "/favicon.ico"},
-          {"tab-13", "/page", server.origin() + "/favicon.ico"},
+          {"tab-12", "/icon-apple", image("/favicon.ico")},
+          {"tab-13", "/page", image("/favicon.ico")},
           // A page that is not http(s) has no icon of its own to offer.
           {"tab-14", "", ""},
       };
