@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,9 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // Main thread: keeps `url` as the first page to load when `load_waiting`
   // is called, unless a navigation or reload comes first.
   void wait_to_load(std::string url) { waiting_url_ = std::move(url); }
-  // Main thread: starts the load kept by `wait_to_load`, if it still waits.
-  void load_waiting();
+  // Main thread: starts the load kept by `wait_to_load`, if it still waits;
+  // true when it started one.
+  bool load_waiting();
   // Main thread: this webview is the content of a popup (set before its first load).
   void set_popover(GtkPopover* popover) { popover_ = popover; }
   GtkPopover* popover() const { return popover_; }
@@ -200,12 +202,14 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void on_active_changed();
   void on_destroyed();
   void on_size_changed();
-  // Forgets a child webview or popup that closed.
+  // Main thread: forgets a child webview or popup that closed.
   void remove_child(const GtkWebviewImpl* view);
-  // Main thread: the UI page has loaded (or failed to, or was given up on):
-  // the child webviews waiting for it start their loads, one per turn of the
-  // main loop while nothing else is pending, so the UI's own calls go first.
-  void on_ui_loaded();
+  // Main thread: a page of this window finished its load (or failed to). The
+  // child webviews waiting for the UI start their loads once the UI page and
+  // the pages that started at once meanwhile (the shown tab's) have loaded,
+  // or once the wait has lasted too long: one per turn of the main loop while
+  // nothing else is pending, so the UI's own calls go first.
+  void on_load_finished(const GtkWebviewImpl& view);
   // Main thread: a key press anywhere in the window, before the application's
   // accelerators; true when the focused child webview's key handler took it.
   bool on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
@@ -232,8 +236,15 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   // Main thread only.
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
+  // Ends the wait: every later child webview loads at once, and those that
+  // wait start in turn.
+  void release_waiting_loads();
+
   bool ui_loaded_ = false;
-  std::deque<std::weak_ptr<GtkWebviewImpl>> waiting_for_ui_;
+  bool waiting_released_ = false;
+  // The child webviews whose first load started at once while others wait.
+  std::set<const GtkWebviewImpl*> leading_loads_;
+  std::deque<std::weak_ptr<GtkWebviewImpl>> waiting_loads_;
 
   mutable std::mutex mutex_;
   std::string title_;

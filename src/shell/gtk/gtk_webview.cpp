@@ -440,10 +440,11 @@ Result<void> GtkWebviewImpl::reload() {
   });
 }
 
-void GtkWebviewImpl::load_waiting() {
-  if (!waiting_url_ || view_ == nullptr) return;
+bool GtkWebviewImpl::load_waiting() {
+  if (!waiting_url_ || view_ == nullptr) return false;
   const std::string url = *std::exchange(waiting_url_, std::nullopt);
   webkit_web_view_load_uri(view_, url.c_str());
+  return true;
 }
 
 Result<void> GtkWebviewImpl::go_back() {
@@ -748,10 +749,8 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     g_debug("load of %s finished", label_.c_str());
-    if (ui_) {
-      if (auto shell = shell_.lock()) {
-        if (auto window = shell->find_window(window_label_)) window->on_ui_loaded();
-      }
+    if (auto shell = shell_.lock()) {
+      if (auto window = shell->find_window(window_label_)) window->on_load_finished(*this);
     }
   }
   if (!hooks_.page_load) return;
