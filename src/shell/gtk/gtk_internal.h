@@ -106,8 +106,11 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // Main thread: delivers an event to the page.
   void deliver_event(const std::string& event, const std::string& payload_json);
   // Main thread: keeps `url` as the first page to load when `load_waiting`
-  // is called, unless a navigation or reload comes first.
-  void wait_to_load(std::string url) { waiting_url_ = std::move(url); }
+  // is called, unless a navigation or reload comes first. The webview stays
+  // unmapped until its first load ends or it is placed where the window shows
+  // it: the engine loads a page that is not mapped several times faster,
+  // which is what lets many restored tabs load at the engine's pace.
+  void wait_to_load(std::string url);
   // Main thread: starts the load kept by `wait_to_load`, if it still waits;
   // true when it started one.
   bool load_waiting();
@@ -177,6 +180,9 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   GtkPopover* popover_ = nullptr;
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
   std::optional<std::string> waiting_url_;
+  bool unmapped_until_loaded_ = false;
+  // Maps the webview again after `wait_to_load` unmapped it.
+  void map_after_waiting();
 
   mutable std::mutex mutex_;
   std::string committed_url_;

@@ -361,7 +361,13 @@ Result<void> GtkWebviewImpl::set_bounds(const LogicalRect& bounds) {
       std::lock_guard lock(mutex_);
       bounds_ = bounds;
     }
-    if (overlay_ != nullptr) gtk_widget_queue_allocate(GTK_WIDGET(overlay_));
+    if (overlay_ != nullptr) {
+      gtk_widget_queue_allocate(GTK_WIDGET(overlay_));
+      const GdkRectangle shown{0, 0, gtk_widget_get_width(GTK_WIDGET(overlay_)),
+                               gtk_widget_get_height(GTK_WIDGET(overlay_))};
+      const GdkRectangle placed = allocation();
+      if (gdk_rectangle_intersect(&shown, &placed, nullptr)) map_after_waiting();
+    }
     return {};
   });
 }
@@ -438,6 +444,17 @@ Result<void> GtkWebviewImpl::reload() {
     }
     return {};
   });
+}
+
+void GtkWebviewImpl::wait_to_load(std::string url) {
+  waiting_url_ = std::move(url);
+  unmapped_until_loaded_ = true;
+  gtk_widget_set_visible(widget(), FALSE);
+}
+
+void GtkWebviewImpl::map_after_waiting() {
+  if (!std::exchange(unmapped_until_loaded_, false) || view_ == nullptr) return;
+  gtk_widget_set_visible(widget(), TRUE);
 }
 
 bool GtkWebviewImpl::load_waiting() {
@@ -749,6 +766,7 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     g_debug("load of %s finished", label_.c_str());
+    map_after_waiting();
     if (auto shell = shell_.lock()) {
       if (auto window = shell->find_window(window_label_)) window->on_load_finished(*this);
     }

@@ -1,7 +1,8 @@
 // The order in which a window's first pages load: pages made to wait for the
 // UI start once the UI page and the pages that started at once meanwhile (the
-// shown tab's) have loaded, every one of them, a few at a time; a shown page
-// that never finishes stops holding them back when it closes.
+// shown tab's) have loaded, every one of them; a shown page that never
+// finishes stops holding them back when it closes. A waiting page stays
+// unmapped until its first load ends or it is placed in view.
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,22 @@ TEST_F(RestoredLoadsTest, WaitingPagesFollowTheUiAndTheShownPage) {
     };
 
     EXPECT_TRUE(wait_until([&] { return loaded(ui); }));
+    auto mapped = [](const std::shared_ptr<Webview>& page) {
+      return gtk_widget_get_visible(std::static_pointer_cast<GtkWebviewImpl>(page)->widget()) != FALSE;
+    };
     {
-      SCOPED_TRACE("the UI has loaded, the shown page not yet: the restored pages wait");
+      SCOPED_TRACE("the UI has loaded, the shown page not yet: the restored pages wait, unmapped");
       for (int i = 0; i < 300; ++i) g_main_context_iteration(nullptr, FALSE);
-      for (const auto& page : restored) EXPECT_FALSE(started(page)) << page->label();
+      for (const auto& page : restored) {
+        EXPECT_FALSE(started(page)) << page->label();
+        EXPECT_FALSE(mapped(page)) << page->label();
+      }
+    }
+    {
+      SCOPED_TRACE("a waiting page placed where the window shows it is mapped at once");
+      EXPECT_TRUE(restored.back()->set_bounds({0, 0, 10, 10}).ok());
+      EXPECT_TRUE(mapped(restored.back()));
+      EXPECT_TRUE(restored.back()->set_bounds({20000, 20000, 10, 10}).ok());
     }
     {
       SCOPED_TRACE("the shown page closes unfinished: every restored page loads");
@@ -84,6 +97,7 @@ TEST_F(RestoredLoadsTest, WaitingPagesFollowTheUiAndTheShownPage) {
       }));
       for (std::size_t i = 0; i < restored.size(); ++i) {
         EXPECT_EQ(restored[i]->url(), server.origin() + "/restored/" + std::to_string(i));
+        EXPECT_TRUE(mapped(restored[i])) << restored[i]->label();
       }
     }
     {
