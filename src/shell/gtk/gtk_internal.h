@@ -163,6 +163,8 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
  private:
   // Runs `work` on the main thread while the engine's webview exists.
   Result<void> with_view(const std::function<Result<void>(WebKitWebView*)>& work);
+  // Main thread: maps the webview again after `wait_to_load` unmapped it.
+  void map_after_waiting();
 
   std::weak_ptr<GtkShell::State> shell_;
   const std::string label_;
@@ -181,8 +183,6 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
   std::optional<std::string> waiting_url_;
   bool unmapped_until_loaded_ = false;
-  // Maps the webview again after `wait_to_load` unmapped it.
-  void map_after_waiting();
 
   mutable std::mutex mutex_;
   std::string committed_url_;
@@ -235,6 +235,10 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
                   std::function<void(std::optional<std::string>)> on_choice) override;
 
  private:
+  // Ends the wait: every later child webview loads at once, and those that
+  // wait start in turn.
+  void release_waiting_loads();
+
   std::weak_ptr<GtkShell::State> shell_;
   const std::string label_;
   std::shared_ptr<GtkWebviewImpl> ui_;
@@ -242,10 +246,6 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   // Main thread only.
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
-  // Ends the wait: every later child webview loads at once, and those that
-  // wait start in turn.
-  void release_waiting_loads();
-
   bool ui_loaded_ = false;
   bool waiting_released_ = false;
   // The child webviews whose first load started at once while others wait.
