@@ -21,9 +21,11 @@ const buildInfo = {
   commit: commit && /^[0-9a-f]{40}$/.test(commit) ? commit : "0".repeat(40),
 };
 
-// The desktop program embeds exactly three files: index.html, one script bundle and one
-// stylesheet. Everything is therefore built into a single chunk with a single CSS file, and no
-// asset is emitted beside them (icons are inline SVG components).
+// The desktop program embeds every file of dist/ and serves it by its path. The start of each
+// page is one script bundle; code that only some states need (the internal pages, the
+// bookmarks manager, menus, the other UI documents) comes in chunks loaded when first shown.
+// All styles are one stylesheet, and no asset is emitted beside them (icons are inline SVG
+// components).
 export default defineConfig({
   plugins: [react()],
   define: { __ZELO_BUILD_INFO__: JSON.stringify(buildInfo) },
@@ -37,8 +39,8 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     rolldownOptions: {
       output: {
-        codeSplitting: false,
         entryFileNames: "assets/index-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/index-[hash][extname]",
       },
     },

@@ -1,6 +1,8 @@
 // Start-up with a saved session of 1, 5 and 50 tabs on local pages: the real
 // `zelo` program against a bare GTK 4 + WebKitGTK program (bare_webviews.cpp)
-// opening the same number of webviews on the same pages. Each start is timed
+// opening the same number of webviews on the same pages, once with every page
+// started at once and once with the shown page first and the others once it
+// has loaded (the browser's own order). Each start is timed
 // from the start of the program to two points, read from the programs'
 // standard output (zelo's zelo-shell debug log):
 // - ready, what a person waits for: zelo's UI page has its first answer to
@@ -9,19 +11,24 @@
 // - all loaded: zelo's UI is ready and every tab's page has loaded; every
 //   page of the bare program has loaded.
 // Both points cover the same pages on both sides; zelo's UI comes on top.
-// The two programs take turns in the same run, each going first every other
-// time, after one start of each that is not measured (it makes the data
-// folder and fills the caches). Needs a display and a session bus:
+// The three programs take turns in the same run, each going first in turn,
+// after one start of each that is not measured (it makes the data folder and
+// fills the caches). Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session build/bench/startup/zelo_startup_bench
 //
 // Counters (the benchmark's own time is zelo's time to ready):
-//   x_bare_ready       zelo's time to ready / the bare program's
-//   x_bare_all_loaded  zelo's time to all loaded / the bare program's
-//   zelo_ready_ms, bare_ready_ms, zelo_all_loaded_ms, bare_all_loaded_ms
+//   x_bare_ready              zelo's time to ready / the shown-first bare program's
+//   x_bare_all_loaded         zelo's time to all loaded / the all-at-once bare program's
+//   x_shown_first_all_loaded  zelo's time to all loaded / the shown-first bare program's
+//   x_at_once_ready           zelo's time to ready / the all-at-once bare program's
+//   zelo_ready_ms, zelo_all_loaded_ms, and the same of both bare programs:
+//   at_once_ready_ms, at_once_all_loaded_ms, shown_first_ready_ms, shown_first_all_loaded_ms
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -127,6 +134,10 @@ std::optional<std::string> session_page(const std::string& path) {
       "200 OK", "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n", body + "</body>");
 }
 
+// How the bare program starts its pages: all at once, or the shown page
+// first and the others together once it has loaded.
+enum class BareOrder { kAtOnce, kShownFirst };
+
 // What every start shares: the page server and a temporary home with the
 // data, cache and configuration folders of both programs.
 class StartupBench {
@@ -165,9 +176,11 @@ class StartupBench {
     return time_to({ZELO_PROGRAM}, environment, points);
   }
 
-  Result<StartTimes> start_bare(int tabs) {
-    std::vector<std::string> argv{BARE_WEBVIEWS_PROGRAM, std::to_string(window_width_),
-                                  std::to_string(window_height_)};
+  Result<StartTimes> start_bare(int tabs, BareOrder order) {
+    std::vector<std::string> argv{BARE_WEBVIEWS_PROGRAM};
+    if (order == BareOrder::kShownFirst) argv.emplace_back("--shown-first");
+    argv.push_back(std::to_string(window_width_));
+    argv.push_back(std::to_string(window_height_));
     for (const std::string& url : urls(tabs)) argv.push_back(url);
     BarePoints points(tabs);
     return time_to(argv, base_environment(), points);
@@ -178,7 +191,9 @@ class StartupBench {
     if (warmed_) return {};
     warmed_ = true;
     if (auto zelo = start_zelo(1); !zelo) return zelo.error();
-    if (auto bare = start_bare(1); !bare) return bare.error();
+    for (BareOrder order : {BareOrder::kAtOnce, BareOrder::kShownFirst}) {
+      if (auto bare = start_bare(1, order); !bare) return bare.error();
+    }
     return {};
   }
 
@@ -247,38 +262,49 @@ void StartupAgainstBareWebviews(benchmark::State& run) {
     return;
   }
   const int tabs = static_cast<int>(run.range(0));
-  StartTimes zelo_total;
-  StartTimes bare_total;
+  // Zelo's starts, then the all-at-once and the shown-first bare program's.
+  std::array<StartTimes, 3> totals{};
+  const std::array<std::function<Result<StartTimes>()>, 3> starts{
+      [&] { return bench.start_zelo(tabs); },
+      [&] { return bench.start_bare(tabs, BareOrder::kAtOnce); },
+      [&] { return bench.start_bare(tabs, BareOrder::kShownFirst); },
+  };
   for (auto _ : run) {
-    Result<StartTimes> zelo = Error("not run");
-    Result<StartTimes> bare = Error("not run");
-    if (turns++ % 2 == 0) {
-      zelo = bench.start_zelo(tabs);
-      bare = bench.start_bare(tabs);
-    } else {
-      bare = bench.start_bare(tabs);
-      zelo = bench.start_zelo(tabs);
+    std::array<StartTimes, 3> times{};
+    const int first = turns++ % 3;
+    for (int k = 0; k < 3; ++k) {
+      const int which = (first + k) % 3;
+      auto started = starts[which]();
+      if (!started) {
+        run.SkipWithError(started.message().c_str());
+        return;
+      }
+      times[which] = *started;
     }
-    if (!zelo || !bare) {
-      run.SkipWithError((!zelo ? zelo.message() : bare.message()).c_str());
-      return;
+    run.SetIterationTime(std::chrono::duration<double>(times[0].ready).count());
+    for (int which = 0; which < 3; ++which) {
+      totals[which].ready += times[which].ready;
+      totals[which].all_loaded += times[which].all_loaded;
     }
-    run.SetIterationTime(std::chrono::duration<double>(zelo->ready).count());
-    zelo_total.ready += zelo->ready;
-    zelo_total.all_loaded += zelo->all_loaded;
-    bare_total.ready += bare->ready;
-    bare_total.all_loaded += bare->all_loaded;
   }
   const double iterations = static_cast<double>(run.iterations());
   auto mean_ms = [iterations](Clock::duration total) {
     return std::chrono::duration<double, std::milli>(total).count() / iterations;
   };
-  run.counters["x_bare_ready"] = std::chrono::duration<double>(zelo_total.ready) / bare_total.ready;
-  run.counters["x_bare_all_loaded"] = std::chrono::duration<double>(zelo_total.all_loaded) / bare_total.all_loaded;
-  run.counters["zelo_ready_ms"] = mean_ms(zelo_total.ready);
-  run.counters["bare_ready_ms"] = mean_ms(bare_total.ready);
-  run.counters["zelo_all_loaded_ms"] = mean_ms(zelo_total.all_loaded);
-  run.counters["bare_all_loaded_ms"] = mean_ms(bare_total.all_loaded);
+  auto ratio = [](Clock::duration zelo, Clock::duration bare) { return std::chrono::duration<double>(zelo) / bare; };
+  const StartTimes& zelo = totals[0];
+  const StartTimes& at_once = totals[1];
+  const StartTimes& shown_first = totals[2];
+  run.counters["x_bare_ready"] = ratio(zelo.ready, shown_first.ready);
+  run.counters["x_bare_all_loaded"] = ratio(zelo.all_loaded, at_once.all_loaded);
+  run.counters["x_shown_first_all_loaded"] = ratio(zelo.all_loaded, shown_first.all_loaded);
+  run.counters["x_at_once_ready"] = ratio(zelo.ready, at_once.ready);
+  run.counters["zelo_ready_ms"] = mean_ms(zelo.ready);
+  run.counters["zelo_all_loaded_ms"] = mean_ms(zelo.all_loaded);
+  run.counters["at_once_ready_ms"] = mean_ms(at_once.ready);
+  run.counters["at_once_all_loaded_ms"] = mean_ms(at_once.all_loaded);
+  run.counters["shown_first_ready_ms"] = mean_ms(shown_first.ready);
+  run.counters["shown_first_all_loaded_ms"] = mean_ms(shown_first.all_loaded);
 }
 BENCHMARK(StartupAgainstBareWebviews)
     ->Arg(1)

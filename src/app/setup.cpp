@@ -40,7 +40,8 @@ void store(const Member& member, Value value, const char* name) {
 }
 
 // Creates the webview of one tab of "main" and gives it the tab's zoom; the
-// page of a tab in the background starts loading once the UI has loaded.
+// page of a tab in the background starts loading once the UI and the shown
+// tab have loaded.
 Result<void> open_tab(shell::Application& app, const browser::BrowserState& state,
                       const std::string& id, std::string address, const records::ViewBounds& bounds,
                       double zoom, bool active) {

@@ -152,9 +152,11 @@ struct WebviewSettings {
   LogicalRect bounds;
   bool private_mode = false;  // nothing of the page stays in the profile
   bool focus = true;          // take keyboard focus when created
-  // Start loading `url` only once the window's own UI page has loaded (at
-  // once when it has), so that the UI does not start behind pages nobody
-  // sees yet. A navigation or reload before then takes the load's place.
+  // Start loading `url` only once the window's own UI page and the pages
+  // that started at once meanwhile (the shown tab's) have loaded, or after
+  // 10 s (at once when that has passed), so that neither starts behind pages
+  // nobody sees yet. A navigation or reload before then takes the load's
+  // place.
   bool load_after_window_ui = false;
   std::vector<DocumentStartScript> scripts{};
   WebviewHooks hooks{};

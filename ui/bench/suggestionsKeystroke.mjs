@@ -2,41 +2,11 @@
 // history entries and 10,000 bookmarks, against the suggestions builder alone on the same data in
 // the same page. Reports the ratio of the medians (1.0 would mean rendering costs nothing).
 // Usage: node bench/suggestionsKeystroke.mjs   (ZELO_UI_SKIP_BUILD=1 reuses the last build)
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import ts from "typescript";
-import { buildPage, startHarness, uiRoot } from "../harness/harness.mjs";
+import { buildPage, startHarness } from "../harness/harness.mjs";
 import { windowAnswers } from "../harness/fixtures/windowData.mjs";
+import { builderSource, data, words } from "./suggestionsData.mjs";
 
 const rounds = 60;
-const words = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet"];
-
-function data() {
-  const bookmarks = Array.from({ length: 100 }, (_, folder) => ({
-    type: "folder",
-    id: `folder-${folder}`,
-    title: `Folder ${words[folder % 10]} ${folder}`,
-    children: Array.from({ length: 100 }, (_, index) => {
-      const n = folder * 100 + index;
-      return { type: "bookmark", id: `bm-${n}`, title: `Bookmark ${words[n % 10]} ${n}`, url: `https://site${n}.example/${words[(n * 7) % 10]}`, description: "" };
-    }),
-  }));
-  const history = Array.from({ length: 10_000 }, (_, n) => ({
-    id: String(10_000 - n),
-    url: `https://history${n}.example/${words[(n * 3) % 10]}/page`,
-    title: `Visited ${words[(n * 3) % 10]} page ${n}`,
-    visitedAt: 1_800_000_000 - n,
-  }));
-  return { bookmarks, history };
-}
-
-/** The builder as the page's engine runs it: its TypeScript source, transpiled to a script. */
-function builderSource() {
-  const source = readFileSync(join(uiRoot, "src/suggestions/suggestions.ts"), "utf8");
-  const output = ts.transpileModule(source, { compilerOptions: { target: ts.ScriptTarget.ES2022, module: ts.ModuleKind.None } }).outputText;
-  return `(() => { const exports = {}; ${output}; window.__benchBuild = exports.buildAddressSuggestions; })()`;
-}
-
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 if (process.env.ZELO_UI_SKIP_BUILD !== "1") buildPage();

@@ -1,12 +1,16 @@
 // The shared stylesheet comes first, so that the regions' own stylesheets build on it.
 import "./styles/index.css";
-import { StrictMode, type ReactElement } from "react";
+import { lazy, StrictMode, Suspense, type ReactElement } from "react";
 import { createRoot } from "react-dom/client";
 import { probeSystemFontSizes } from "./bridge/fontSizes";
 import { pageForQuery } from "./routing";
-import { TreeDemoPage } from "./demo/TreeDemoPage";
-import { AddressSuggestionsPage } from "./suggestions/AddressSuggestionsPage";
-import { BrowserWindowUi } from "./window/BrowserWindowUi";
+
+// Each document loads only the code of its own page.
+const TreeDemoPage = lazy(() => import("./demo/TreeDemoPage").then((module) => ({ default: module.TreeDemoPage })));
+const AddressSuggestionsPage = lazy(() =>
+  import("./suggestions/AddressSuggestionsPage").then((module) => ({ default: module.AddressSuggestionsPage })),
+);
+const BrowserWindowUi = lazy(() => import("./window/BrowserWindowUi").then((module) => ({ default: module.BrowserWindowUi })));
 
 const page = pageForQuery(window.location.search);
 // Lets the stylesheet give the popup a transparent document and the demo its own design.
@@ -35,5 +39,9 @@ function chosenPage(): ReactElement {
 
 const rootElement = document.getElementById("root");
 if (rootElement) {
-  createRoot(rootElement).render(<StrictMode>{chosenPage()}</StrictMode>);
+  createRoot(rootElement).render(
+    <StrictMode>
+      <Suspense fallback={null}>{chosenPage()}</Suspense>
+    </StrictMode>,
+  );
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,10 +104,14 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // Main thread: delivers an event to the page.
   void deliver_event(const std::string& event, const std::string& payload_json);
   // Main thread: keeps `url` as the first page to load when `load_waiting`
-  // is called, unless a navigation or reload comes first.
-  void wait_to_load(std::string url) { waiting_url_ = std::move(url); }
-  // Main thread: starts the load kept by `wait_to_load`, if it still waits.
-  void load_waiting();
+  // is called, unless a navigation or reload comes first. The webview stays
+  // unmapped until its first load ends or it is placed where the window shows
+  // it: the engine loads a page that is not mapped several times faster,
+  // which is what lets many restored tabs load at the engine's pace.
+  void wait_to_load(std::string url);
+  // Main thread: starts the load kept by `wait_to_load`, if it still waits;
+  // true when it started one.
+  bool load_waiting();
   // Main thread: this webview is the content of a popup (set before its first load).
   void set_popover(GtkPopover* popover) { popover_ = popover; }
   // Before `build`: events that come before the page listens are kept, the
@@ -166,6 +171,8 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
  private:
   // Runs `work` on the main thread while the engine's webview exists.
   Result<void> with_view(const std::function<Result<void>(WebKitWebView*)>& work);
+  // Main thread: maps the webview again after `wait_to_load` unmapped it.
+  void map_after_waiting();
 
   std::weak_ptr<GtkShell::State> shell_;
   const std::string label_;
@@ -193,6 +200,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   bool blank_page_replaced_ = false;
   // The address the engine showed when the current top-level load started.
   std::string started_url_;
+  bool unmapped_until_loaded_ = false;
 
   mutable std::mutex mutex_;
   std::string committed_url_;
@@ -218,12 +226,14 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   void on_active_changed();
   void on_destroyed();
   void on_size_changed();
-  // Forgets a child webview or popup that closed.
+  // Main thread: forgets a child webview or popup that closed.
   void remove_child(const GtkWebviewImpl* view);
-  // Main thread: the UI page has loaded (or failed to, or was given up on):
-  // the child webviews waiting for it start their loads, one per turn of the
-  // main loop while nothing else is pending, so the UI's own calls go first.
-  void on_ui_loaded();
+  // Main thread: a page of this window finished its load (or failed to). The
+  // child webviews waiting for the UI start their loads once the UI page and
+  // the pages that started at once meanwhile (the shown tab's) have loaded,
+  // or once the wait has lasted too long: one per turn of the main loop while
+  // nothing else is pending, so the UI's own calls go first.
+  void on_load_finished(const GtkWebviewImpl& view);
   // Main thread: a key press anywhere in the window, before the application's
   // accelerators; true when the focused child webview's key handler took it.
   bool on_key_pressed(GtkEventControllerKey* controller, guint keyval, guint keycode,
@@ -243,6 +253,10 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
                   std::function<void(std::optional<std::string>)> on_choice) override;
 
  private:
+  // Ends the wait: every later child webview loads at once, and those that
+  // wait start in turn.
+  void release_waiting_loads();
+
   std::weak_ptr<GtkShell::State> shell_;
   const std::string label_;
   std::shared_ptr<GtkWebviewImpl> ui_;
@@ -251,7 +265,10 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   GtkWindow* window_ = nullptr;
   GtkOverlay* overlay_ = nullptr;
   bool ui_loaded_ = false;
-  std::deque<std::weak_ptr<GtkWebviewImpl>> waiting_for_ui_;
+  bool waiting_released_ = false;
+  // The child webviews whose first load started at once while others wait.
+  std::set<const GtkWebviewImpl*> leading_loads_;
+  std::deque<std::weak_ptr<GtkWebviewImpl>> waiting_loads_;
 
   mutable std::mutex mutex_;
   std::string title_;

@@ -415,7 +415,13 @@ Result<void> GtkWebviewImpl::set_bounds(const LogicalRect& bounds) {
       std::lock_guard lock(mutex_);
       bounds_ = bounds;
     }
-    if (overlay_ != nullptr) gtk_widget_queue_allocate(GTK_WIDGET(overlay_));
+    if (overlay_ != nullptr) {
+      gtk_widget_queue_allocate(GTK_WIDGET(overlay_));
+      const GdkRectangle shown{0, 0, gtk_widget_get_width(GTK_WIDGET(overlay_)),
+                               gtk_widget_get_height(GTK_WIDGET(overlay_))};
+      const GdkRectangle placed = allocation();
+      if (gdk_rectangle_intersect(&shown, &placed, nullptr)) map_after_waiting();
+    }
     return {};
   });
 }
@@ -497,10 +503,22 @@ Result<void> GtkWebviewImpl::reload() {
   });
 }
 
-void GtkWebviewImpl::load_waiting() {
-  if (!waiting_url_ || view_ == nullptr) return;
+void GtkWebviewImpl::wait_to_load(std::string url) {
+  waiting_url_ = std::move(url);
+  unmapped_until_loaded_ = true;
+  gtk_widget_set_visible(widget(), FALSE);
+}
+
+void GtkWebviewImpl::map_after_waiting() {
+  if (!std::exchange(unmapped_until_loaded_, false) || view_ == nullptr) return;
+  gtk_widget_set_visible(widget(), TRUE);
+}
+
+bool GtkWebviewImpl::load_waiting() {
+  if (!waiting_url_ || view_ == nullptr) return false;
   const std::string url = *std::exchange(waiting_url_, std::nullopt);
   webkit_web_view_load_uri(view_, url.c_str());
+  return true;
 }
 
 Result<void> GtkWebviewImpl::go_back() {
@@ -921,10 +939,9 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
     if (auto waiting = std::exchange(events_before_load_, std::nullopt)) {
       for (const auto& [name, payload] : *waiting) deliver_event(name, payload);
     }
-    if (ui_) {
-      if (auto shell = shell_.lock()) {
-        if (auto window = shell->find_window(window_label_)) window->on_ui_loaded();
-      }
+    map_after_waiting();
+    if (auto shell = shell_.lock()) {
+      if (auto window = shell->find_window(window_label_)) window->on_load_finished(*this);
     }
   }
   if (!is_blank_address(url)) {

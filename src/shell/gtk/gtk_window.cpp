@@ -136,10 +136,10 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroy), this);
 
   webkit_web_view_load_uri(ui_->view(), (std::string(kAppOrigin) + "/" + page).c_str());
-  // Pages waiting for the UI are not held back for long by a UI page that
-  // never finishes.
+  // Pages waiting for the UI are not held back for long by a UI page or a
+  // shown page that never finishes.
   shell.main.post_after(kUiLoadWaitMs, [weak = weak_from_this()] {
-    if (auto window = weak.lock()) window->on_ui_loaded();
+    if (auto window = weak.lock()) window->release_waiting_loads();
   });
   return {};
 }
@@ -153,24 +153,33 @@ void GtkWindowImpl::show(bool focus) {
   }
 }
 
-void GtkWindowImpl::on_ui_loaded() {
-  if (ui_loaded_) return;
-  ui_loaded_ = true;
-  if (waiting_for_ui_.empty()) return;
+void GtkWindowImpl::on_load_finished(const GtkWebviewImpl& view) {
+  if (&view == ui_.get()) {
+    ui_loaded_ = true;
+  } else {
+    leading_loads_.erase(&view);
+  }
+  if (ui_loaded_ && leading_loads_.empty()) release_waiting_loads();
+}
+
+void GtkWindowImpl::release_waiting_loads() {
+  if (waiting_released_) return;
+  waiting_released_ = true;
+  leading_loads_.clear();
+  if (waiting_loads_.empty()) return;
+  // One per turn of the main loop while nothing else is pending, so that the
+  // UI's own calls go first.
   g_idle_add_full(
       G_PRIORITY_LOW,
       +[](gpointer data) -> gboolean {
         auto window = static_cast<std::weak_ptr<GtkWindowImpl>*>(data)->lock();
         if (!window) return G_SOURCE_REMOVE;
-        while (!window->waiting_for_ui_.empty()) {
-          auto next = window->waiting_for_ui_.front().lock();
-          window->waiting_for_ui_.pop_front();
-          if (next) {
-            next->load_waiting();
-            break;
-          }
+        while (!window->waiting_loads_.empty()) {
+          auto next = window->waiting_loads_.front().lock();
+          window->waiting_loads_.pop_front();
+          if (next && next->load_waiting()) break;
         }
-        return window->waiting_for_ui_.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        return window->waiting_loads_.empty() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
       },
       new std::weak_ptr<GtkWindowImpl>(weak_from_this()),
       +[](gpointer data) { delete static_cast<std::weak_ptr<GtkWindowImpl>*>(data); });
@@ -235,9 +244,15 @@ void GtkWindowImpl::on_destroyed() {
 }
 
 void GtkWindowImpl::remove_child(const GtkWebviewImpl* view) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(children_, [view](const auto& child) { return child.get() == view; });
-  std::erase_if(popups_, [view](const auto& popup) { return popup.get() == view; });
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(children_, [view](const auto& child) { return child.get() == view; });
+    std::erase_if(popups_, [view](const auto& popup) { return popup.get() == view; });
+  }
+  // A closed page no longer holds back the ones waiting behind it.
+  if (!waiting_released_ && leading_loads_.erase(view) > 0 && ui_loaded_ && leading_loads_.empty()) {
+    release_waiting_loads();
+  }
 }
 
 std::string GtkWindowImpl::title() const {
@@ -307,10 +322,11 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::create_child_webview(WebviewSett
     view->set_overlay(self->overlay_);
     placed = view->set_bounds(settings.bounds);
     gtk_overlay_add_overlay(self->overlay_, view->widget());
-    if (settings.load_after_window_ui && !self->ui_loaded_) {
+    if (settings.load_after_window_ui && !self->waiting_released_) {
       view->wait_to_load(std::move(settings.url));
-      self->waiting_for_ui_.push_back(view);
+      self->waiting_loads_.push_back(view);
     } else {
+      if (!self->waiting_released_) self->leading_loads_.insert(view.get());
       webkit_web_view_load_uri(view->view(), settings.url.c_str());
     }
     if (settings.focus) gtk_widget_grab_focus(view->widget());

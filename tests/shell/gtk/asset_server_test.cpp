@@ -152,8 +152,9 @@ TEST(BrotliDecompress, RefusesDamagedData) {
   EXPECT_FALSE(brotli_decompress(garbage).ok());
 }
 
-// The front end this build embeds: one page naming one script bundle and one
-// stylesheet, all three in the table.
+// The front end this build embeds: one page naming its entry script and one
+// stylesheet, and the chunks the entry loads later, all in the table and the
+// scripts served as scripts.
 TEST(EmbeddedFrontEnd, PageNamesTheBundlesItCarries) {
   EmbeddedAssets assets(embedded_asset_table());
   std::optional<std::string> page = assets.get("/index.html");
@@ -166,7 +167,17 @@ TEST(EmbeddedFrontEnd, PageNamesTheBundlesItCarries) {
                                 std::regex("<link rel=\"stylesheet\" crossorigin href=\"(/assets/index-[^\"]+\\.css)\"")));
   EXPECT_TRUE(assets.contains(script[1].str()));
   EXPECT_TRUE(assets.contains(style[1].str()));
-  EXPECT_EQ(assets.paths().size(), 3u);
+  std::size_t chunks = 0;
+  for (const std::string& path : assets.paths()) {
+    if (path == "/index.html" || path == style[1].str() || path == script[1].str()) continue;
+    EXPECT_TRUE(path.starts_with("/assets/") && path.ends_with(".js")) << path;
+    ++chunks;
+  }
+  EXPECT_GT(chunks, 0u);
+  for (const std::string& path : assets.paths()) {
+    if (!path.ends_with(".js")) continue;
+    EXPECT_EQ(shell::gtk::serve_asset(assets, path, "").content_type, "text/javascript") << path;
+  }
   ASSERT_EQ(assets.global_script_hashes().size(), 1u);
   EXPECT_EQ(assets.global_script_hashes()[0].size(), 53u);
 }

@@ -97,8 +97,11 @@ export const scenarios = {
   },
 
   async "History: opened as a named tab, refreshed each time, searched once 120 ms after typing (screenshots)"(harness) {
+    // The history search the window makes at start, 120 ms after its page area appeared, is not
+    // part of the opening.
     const view = await openWindow(harness, { answers: windowAnswers({ create_tab: withNewTab(websiteTabs) }) });
     const { page } = view;
+    await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "search_history"));
     await clearCalls(view);
     await view.emit("browser://show-history", null);
     await page.waitForSelector("section.history-page[aria-label='Browsing history']");

@@ -1,14 +1,7 @@
 import "./pageArea.css";
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { invokeCommand } from "../bridge/backend";
 import type { HistoryEntry } from "../bridge/types";
-import { AppearanceSection } from "../pages/AppearanceSection";
-import { DownloadsPage } from "../pages/DownloadsPage";
-import { GeneralSection } from "../pages/GeneralSection";
-import { HistoryPage } from "../pages/HistoryPage";
-import { KeyboardShortcutsPage } from "../pages/KeyboardShortcutsPage";
-import { PrivacySection } from "../pages/PrivacySection";
-import { SettingsPage } from "../pages/SettingsPage";
 import { currentSiteDomain } from "../shortcuts/shortcuts";
 import { useBrowserWindow, type BrowserWindowModel } from "../window/windowModel";
 import { splitPaneStyle } from "./geometry";
@@ -16,6 +9,19 @@ import { internalPageOf, pageAreaView } from "./internalPages";
 import { StartPage } from "./StartPage";
 import { useFiltering } from "./useFiltering";
 import { ViewSlot } from "./ViewSlot";
+
+// The internal pages' code loads when one is first shown.
+const DownloadsPage = lazy(() => import("../pages/DownloadsPage").then((module) => ({ default: module.DownloadsPage })));
+const HistoryPage = lazy(() => import("../pages/HistoryPage").then((module) => ({ default: module.HistoryPage })));
+const KeyboardShortcutsPage = lazy(() =>
+  import("../pages/KeyboardShortcutsPage").then((module) => ({ default: module.KeyboardShortcutsPage })),
+);
+const SettingsPage = lazy(() => import("../pages/SettingsPage").then((module) => ({ default: module.SettingsPage })));
+const GeneralSection = lazy(() => import("../pages/GeneralSection").then((module) => ({ default: module.GeneralSection })));
+const AppearanceSection = lazy(() =>
+  import("../pages/AppearanceSection").then((module) => ({ default: module.AppearanceSection })),
+);
+const PrivacySection = lazy(() => import("../pages/PrivacySection").then((module) => ({ default: module.PrivacySection })));
 
 /** Wait after the last change of the history search before asking the back end. */
 export const historySearchDelayMs = 120;
@@ -135,7 +141,7 @@ export function PageArea() {
       setMessage={model.setMessage}
       toast={model.message && activeTab?.url ? model.message : undefined}
     >
-      {content}
+      <Suspense fallback={null}>{content}</Suspense>
     </ViewSlot>
   );
 }

@@ -1,5 +1,4 @@
-import { useLayoutEffect, useRef, type CSSProperties } from "react";
-import { BookmarksManager } from "../bookmarks/BookmarksManager";
+import { lazy, Suspense, useLayoutEffect, useRef, type CSSProperties } from "react";
 import { useBookmarkOperations } from "../bookmarks/useBookmarkOperations";
 import { PageArea } from "../pageArea/PageArea";
 import { usePageAreaOperations } from "../pageArea/usePageAreaOperations";
@@ -19,6 +18,11 @@ import { activeTabTitleName, useWindowTitle } from "./windowTitle";
 import { useStartup } from "./useStartup";
 import { useWindowKeyboard } from "./useWindowKeyboard";
 import { useWindowState } from "./useWindowState";
+
+// The bookmarks manager's code loads when the bookmarks are first shown.
+const BookmarksManager = lazy(() =>
+  import("../bookmarks/BookmarksManager").then((module) => ({ default: module.BookmarksManager })),
+);
 
 /**
  * The page every browser window shows: it mirrors the window's tabs from the back end, keeps the
@@ -61,7 +65,13 @@ export function BrowserWindowUi() {
         style={{ "--sidebar-width": `${sidebarCollapsed ? collapsedSidebarWidth : state.settings.sidebarWidth}px` } as CSSProperties}
       >
         {detached ? <DetachedTabStrip /> : null}
-        <Sidebar bookmarks={<BookmarksManager />} />
+        <Sidebar
+          bookmarks={
+            <Suspense fallback={null}>
+              <BookmarksManager />
+            </Suspense>
+          }
+        />
         <main className="main-column">
           <Toolbar />
           <PageArea />
