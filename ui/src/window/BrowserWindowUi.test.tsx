@@ -90,7 +90,7 @@ describe("start-up", () => {
     render(<BrowserWindowUi />);
     await waitFor(() => expect(shell.commands()).toContain("load_bookmarks"));
     fireEvent.click(screen.getByRole("radio", { name: "Bookmarks" }));
-    fireEvent.click(screen.getByRole("button", { name: "Folder" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Folder" }));
     await settle();
     expect(shell.commands().filter((name) => name.endsWith("_bookmarks"))).toEqual(["load_bookmarks"]);
     if ("value" in answer) {
