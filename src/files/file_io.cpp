@@ -198,10 +198,12 @@ std::string os_error_text(const std::error_code& code) {
   return code.message();
 }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Error(os_error_text(errno));
-  FileDescriptor file(fd);
+namespace {
+
+// Reads from `file` until its end; nothing (no error) once more than `limit`
+// bytes came, which also stops a file that grows while it is read.
+Result<std::optional<std::string>> read_to_end(const FileDescriptor& file,
+                                               std::optional<std::size_t> limit) {
   std::string contents;
   std::vector<char> chunk(1 << 16);
   for (;;) {
@@ -210,10 +212,23 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
       if (errno == EINTR) continue;
       return Error(os_error_text(errno));
     }
-    if (got == 0) break;
+    if (got == 0) return std::optional<std::string>(std::move(contents));
+    if (limit && contents.size() + static_cast<std::size_t>(got) > *limit) {
+      return std::optional<std::string>();
+    }
     contents.append(chunk.data(), static_cast<std::size_t>(got));
   }
-  return contents;
+}
+
+}  // namespace
+
+Result<std::string> read_whole_file(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Error(os_error_text(errno));
+  FileDescriptor file(fd);
+  auto contents = read_to_end(file, std::nullopt);
+  if (!contents) return std::move(contents).error();
+  return std::move(**contents);
 }
 
 Result<RegularFileRead> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
@@ -230,23 +245,10 @@ Result<RegularFileRead> read_regular_file(const std::filesystem::path& path, std
   if (!S_ISREG(status.st_mode)) return RegularFileRead{Outcome::kNotRegular, {}};
   if (static_cast<std::uintmax_t>(status.st_size) > limit) return RegularFileRead{Outcome::kTooLarge, {}};
 
-  RegularFileRead read;
-  read.contents.reserve(static_cast<std::size_t>(status.st_size));
-  std::vector<char> chunk(1 << 16);
-  for (;;) {
-    ssize_t got = ::read(file.get(), chunk.data(), chunk.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Error(os_error_text(errno));
-    }
-    if (got == 0) break;
-    // A file that grows while it is read counts by what it became.
-    if (read.contents.size() + static_cast<std::size_t>(got) > limit) {
-      return RegularFileRead{Outcome::kTooLarge, {}};
-    }
-    read.contents.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  return read;
+  auto contents = read_to_end(file, limit);
+  if (!contents) return std::move(contents).error();
+  if (!*contents) return RegularFileRead{Outcome::kTooLarge, {}};
+  return RegularFileRead{Outcome::kRead, std::move(**contents)};
 }
 
 Result<void> replace_file(const std::filesystem::path& target,

@@ -10,9 +10,9 @@ const sources: Record<string, string> = Object.fromEntries(
 );
 
 /** A relative import specifier resolved against a folder under src/ ("a/b" + "../c" is "a/c"). */
-function joinPath(folder: string, spec: string): string {
+function joinPath(folder: string, specifier: string): string {
   const parts = folder.split("/").filter(Boolean);
-  for (const part of spec.split("/")) {
+  for (const part of specifier.split("/")) {
     if (part === "..") parts.pop();
     else if (part !== ".") parts.push(part);
   }
@@ -22,12 +22,12 @@ function joinPath(folder: string, spec: string): string {
 /** Each module's relative imports, resolved to modules of the tree. */
 function importGraph(modules: Record<string, string>): Map<string, string[]> {
   const folderOf = (path: string) => path.split("/").slice(0, -1).join("/");
-  const resolve = (from: string, spec: string) =>
-    [".ts", ".tsx", "/index.ts"].map((suffix) => joinPath(folderOf(from), spec) + suffix).find((path) => path in modules);
+  const resolve = (from: string, specifier: string) =>
+    [".ts", ".tsx", "/index.ts"].map((suffix) => joinPath(folderOf(from), specifier) + suffix).find((path) => path in modules);
   return new Map(
     Object.entries(modules).map(([path, text]) => {
-      const specs = [...text.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+"(\.[^"]+)"/gms)].map((match) => match[1] ?? "");
-      return [path, specs.flatMap((spec) => resolve(path, spec) ?? [])];
+      const specifiers = [...text.matchAll(/^(?:import|export)\b[^;]*?\bfrom\s+"(\.[^"]+)"/gms)].map((match) => match[1] ?? "");
+      return [path, specifiers.flatMap((specifier) => resolve(path, specifier) ?? [])];
     }),
   );
 }
