@@ -24,7 +24,7 @@
 #include "config/capability_table.h"
 #include "dispatch/dispatcher.h"
 #include "gtk_bench_run.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "commands/page/find_in_page.h"
 #include "gtk_bench_run.h"
 #include "local_http_server.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "base/result.h"
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 
 namespace zelo::bench {
 

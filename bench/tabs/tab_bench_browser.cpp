@@ -10,7 +10,7 @@
 #include "browser/tabs/list/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/list/tab_records.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "browser/tabs/window/window_tabs.h"
 
 namespace zelo::bench {

@@ -18,7 +18,7 @@
 #include "local_http_server.h"
 #include "records/browser_tab.h"
 #include "base/result.h"
-#include "shell/gtk/gtk_shell.h"
+#include "shell_gtk/gtk_shell.h"
 
 namespace zelo::bench {
 

@@ -20,7 +20,7 @@
 #include "dispatch/dispatcher.h"
 #include "menu/tab_position_menu_state.h"
 #include "session/coalesced_save.h"
-#include "shell/gtk/gtk_shell.h"
+#include "shell_gtk/gtk_shell.h"
 
 namespace zelo::app {
 namespace {

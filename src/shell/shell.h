@@ -2,7 +2,7 @@
 
 // The application shell: the one interface through which the back end sees
 // native windows, webviews, menus, dialogs, the event loop and the command
-// IPC. Two implementations exist: GTK 4 + WebKitGTK (shell/gtk/) for the
+// IPC. Two implementations exist: GTK 4 + WebKitGTK (shell_gtk/) for the
 // real browser, and the in-memory shell (shell/testing/) that keeps every
 // window, webview, script, event, menu and dialog as plain records so the
 // back end can be tested without a display.

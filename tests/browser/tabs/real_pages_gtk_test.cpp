@@ -26,7 +26,7 @@
 #include "own_home.h"
 #include "page_script.h"
 #include "real_commands.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "test_ui_page.h"
 #include "x_click.h"
 

@@ -28,7 +28,7 @@
 #include "page_script.h"
 #include "real_commands.h"
 #include "session/session_file.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "test_files.h"
 #include "test_ui_page.h"
 

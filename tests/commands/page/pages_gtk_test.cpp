@@ -30,7 +30,7 @@
 #include "local_http_server.h"
 #include "own_home.h"
 #include "real_commands.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "test_files.h"
 #include "x_click.h"
 

@@ -18,7 +18,7 @@
 #include "config/embedded_assets.h"
 #include "own_home.h"
 #include "page_script.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 #include "x_click.h"
 
 namespace zelo::shell::gtk {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "shell/gtk/virtual_keys.h"
+#include "shell_gtk/virtual_keys.h"
 
 namespace zelo::shell::gtk {
 namespace {

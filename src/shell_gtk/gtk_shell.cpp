@@ -4,7 +4,7 @@
 
 #define G_LOG_DOMAIN "zelo-shell"
 
-#include "shell/gtk/gtk_shell.h"
+#include "shell_gtk/gtk_shell.h"
 
 #include <libsoup/soup.h>
 
@@ -12,8 +12,8 @@
 #include <cctype>
 
 #include "shell/app_origin.h"
-#include "shell/gtk/asset_server.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/asset_server.h"
+#include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {

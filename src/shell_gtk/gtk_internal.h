@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "config/app_context.h"
-#include "shell/gtk/gtk_menu_bar.h"
-#include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/main_loop.h"
+#include "shell_gtk/gtk_menu_bar.h"
+#include "shell_gtk/gtk_shell.h"
+#include "shell_gtk/main_loop.h"
 #include "shell/shell.h"
 
 namespace zelo::shell::gtk {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/embedded_assets.h"
-#include "shell/gtk/asset_server.h"
+#include "shell_gtk/asset_server.h"
 
 namespace zelo::config {
 namespace {

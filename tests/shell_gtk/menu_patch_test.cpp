@@ -1,4 +1,4 @@
-#include "shell/gtk/menu_patch.h"
+#include "shell_gtk/menu_patch.h"
 
 #include <gtest/gtest.h>
 

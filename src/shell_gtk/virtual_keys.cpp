@@ -1,4 +1,4 @@
-#include "shell/gtk/virtual_keys.h"
+#include "shell_gtk/virtual_keys.h"
 
 #include <gdk/gdkkeysyms.h>
 

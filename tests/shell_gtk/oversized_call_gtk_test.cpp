@@ -17,7 +17,7 @@
 #include "own_home.h"
 #include "page_script.h"
 #include "real_commands.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "shell/app_origin.h"
-#include "shell/gtk/gtk_internal.h"
+#include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {

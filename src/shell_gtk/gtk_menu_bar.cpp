@@ -3,7 +3,7 @@
 
 #define G_LOG_DOMAIN "zelo-shell"
 
-#include "shell/gtk/gtk_menu_bar.h"
+#include "shell_gtk/gtk_menu_bar.h"
 
 #include <webkit/webkit.h>
 
@@ -11,8 +11,8 @@
 #include <cctype>
 #include <utility>
 
-#include "shell/gtk/gtk_internal.h"
-#include "shell/gtk/menu_patch.h"
+#include "shell_gtk/gtk_internal.h"
+#include "shell_gtk/menu_patch.h"
 
 namespace zelo::shell::gtk {
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "shell/app_origin.h"
-#include "shell/gtk/gtk_internal.h"
-#include "shell/gtk/virtual_keys.h"
+#include "shell_gtk/gtk_internal.h"
+#include "shell_gtk/virtual_keys.h"
 
 namespace zelo::shell::gtk {
 namespace {

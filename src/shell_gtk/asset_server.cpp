@@ -1,6 +1,6 @@
 #define G_LOG_DOMAIN "zelo-shell"
 
-#include "shell/gtk/asset_server.h"
+#include "shell_gtk/asset_server.h"
 
 #include <glib.h>
 

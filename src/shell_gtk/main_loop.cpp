@@ -1,4 +1,4 @@
-#include "shell/gtk/main_loop.h"
+#include "shell_gtk/main_loop.h"
 
 #include <glib.h>
 
