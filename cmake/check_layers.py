@@ -147,11 +147,11 @@ def scratch(src):
             print('the tree itself has faults:', *clean, sep='\n  ')
             return 1
         cases = [  # a scratch header, what it includes, and a text the check must report
-            ('browser/state/scratch_upward.h', 'commands/all_commands.h',
-             'browser/state/scratch_upward.h:3: layer browser_state includes '
+            ('browser_state/scratch_upward.h', 'commands/all_commands.h',
+             'browser_state/scratch_upward.h:3: layer browser_state includes '
              '"commands/all_commands.h" of layer commands'),
-            ('browser/tabs/list/scratch_cycle.h', 'browser/tabs/window/window_tabs.h',
-             'browser/tabs/list/scratch_cycle.h:3 includes browser/tabs/window/'),
+            ('browser_state/tabs/list/scratch_cycle.h', 'browser_state/tabs/window/window_tabs.h',
+             'browser_state/tabs/list/scratch_cycle.h:3 includes browser_state/tabs/window/'),
         ]
         for scratch_file, included, expected in cases:
             added = os.path.join(copy, scratch_file)

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "browser/state/browser_state.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/browser_state.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
 #include "dispatch/dispatcher.h"

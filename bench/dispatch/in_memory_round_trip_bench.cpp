@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "commands/all_commands.h"
 #include "commands/tabs/browser_state_snapshot.h"
 #include "config/capability_table.h"

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "browser/guard/page_action_guard.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "shell/testing/in_memory_shell.h"
 #include "turn_by_turn.h"
 

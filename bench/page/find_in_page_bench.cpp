@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "browser/state/browser_state.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/browser_state.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/page/find_in_page.h"

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/database/connection.h"
-#include "browser/database/history_store.h"
-#include "browser/database/netscape_bookmarks.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/database/connection.h"
+#include "browser_state/database/history_store.h"
+#include "browser_state/database/netscape_bookmarks.h"
+#include "browser_state/browser_state.h"
 #include "files/file_io.h"
 #include "session/session_file.h"
 #include "turn_by_turn.h"

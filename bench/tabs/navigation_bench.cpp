@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "browser/database/connection.h"
-#include "browser/database/history_store.h"
+#include "browser_state/database/connection.h"
+#include "browser_state/database/history_store.h"
 #include "browser/history/history_service.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "commands/navigation/navigation_commands.h"

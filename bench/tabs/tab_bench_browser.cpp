@@ -7,11 +7,11 @@
 #include <fstream>
 #include <memory>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "shell_gtk/gtk_internal.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 
 namespace zelo::bench {
 namespace {

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "local_http_server.h"
 #include "records/browser_tab.h"
 #include "base/result.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/window_events.h"
-#include "browser/events/event_names.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/events/event_names.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "records/launch_request_json.h"
 #include "url/address.h"
 

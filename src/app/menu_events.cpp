@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "browser/database/bookmark_store.h"
-#include "browser/events/event_names.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/events/event_names.h"
 #include "browser/history/history_service.h"
 #include "browser/shortcuts/shortcut_table.h"
 #include "browser/tabs/layout/zoom_action.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "json/writer.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"

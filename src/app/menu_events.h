@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "menu/tab_position_menu_state.h"
 #include "shell/shell.h"
 

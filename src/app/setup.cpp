@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "browser/database/startup.h"
-#include "browser/filtering/settings_store.h"
+#include "browser_state/database/startup.h"
+#include "browser_state/filtering/settings_store.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "files/file_io.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/launch_request.h"
 #include "shell/shell.h"
 

@@ -1,8 +1,8 @@
 #include "app/window_events.h"
 
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "menu/tab_position_menu.h"
 #include "session/session_file.h"
 

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "dispatch/declared_arguments.h"
 #include "menu/tab_position_menu_state.h"
 #include "shell/shell.h"

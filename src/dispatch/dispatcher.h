@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "config/capability_table.h"
 #include "dispatch/command_table.h"
 #include "menu/tab_position_menu_state.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "browser/database/bookmark_store.h"
-#include "browser/database/history_store.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/database/history_store.h"
 #include "menu/menu_bar.h"
 #include "text/white_space.h"
 

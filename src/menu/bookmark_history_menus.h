@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/bookmark.h"
 #include "records/history.h"
 #include "shell/shell.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "menu/menu_bar.h"
 
 namespace zelo::menu {

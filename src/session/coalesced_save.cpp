@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "browser/state/write_queue.h"
+#include "browser_state/write_queue.h"
 #include "session/session_file.h"
 
 namespace zelo::session {

@@ -13,7 +13,7 @@
 
 #include <chrono>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::session {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "files/file_io.h"
 #include "records/session_json.h"
 #include "url/address.h"

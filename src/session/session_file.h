@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/session.h"
 
 namespace zelo::session {

@@ -5,7 +5,7 @@
 
 #include "app/launch_request.h"
 #include "app/setup.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_files.h"
 

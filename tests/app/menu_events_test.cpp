@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/menu_events.h"
-#include "browser/database/bookmark_store.h"
-#include "browser/database/history_store.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/database/history_store.h"
 #include "browser/history/history_service.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
 #include "dispatch/dispatcher.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/setup.h"
-#include "browser/database/history_store.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/database/history_store.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "menu/menu_bar.h"
 #include "records/session_json.h"
 #include "shell/testing/in_memory_shell.h"

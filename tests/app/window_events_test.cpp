@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/window_events.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::app {

@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/database/bookmark_store.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/browser_state.h"
 #include "commands/bookmarks/bookmarks_commands.h"
 #include "database_fixture.h"
 #include "session/session_file.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "browser/database/connection.h"
+#include "browser_state/database/connection.h"
 #include "browser/history/history_service.h"
-#include "browser/state/browser_state.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/browser_state.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "database_fixture.h"
 #include "records/session_json.h"
 #include "shell/testing/in_memory_shell.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "browser/database/legacy_history.h"
+#include "browser_state/database/legacy_history.h"
 #include "database_fixture.h"
 #include "session/saved_tab_restore.h"
 

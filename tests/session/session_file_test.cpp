@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "database_fixture.h"
 #include "records/session_json.h"
 #include "session/session_file.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "config/app_context.h"
 #include "local_server.h"
 #include "own_home.h"

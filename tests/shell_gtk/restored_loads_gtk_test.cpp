@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "config/app_context.h"
 #include "local_http_server.h"
 #include "own_home.h"

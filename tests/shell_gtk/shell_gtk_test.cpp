@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "config/app_context.h"
 #include "own_home.h"
 #include "page_script.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
 #include "dispatch/dispatcher.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "browser/database/connection.h"
+#include "browser_state/database/connection.h"
 #include "poison.h"
 #include "records/bookmark.h"
 #include "test_files.h"

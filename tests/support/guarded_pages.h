@@ -14,7 +14,7 @@
 #include <ostream>
 #include <string>
 
-#include "browser/state/activity_gate.h"
+#include "browser_state/activity_gate.h"
 #include "tab_fixture.h"
 
 namespace zelo::shell::testing {

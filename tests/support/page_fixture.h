@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/state/browser_state.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/browser_state.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::testing {

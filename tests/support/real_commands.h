@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/result.h"
-#include "browser/database/startup.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/database/startup.h"
+#include "browser_state/browser_state.h"
 #include "commands/all_commands.h"
 #include "config/app_context.h"
 #include "dispatch/dispatcher.h"

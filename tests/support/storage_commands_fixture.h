@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/database/connection.h"
-#include "browser/events/event_names.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/database/connection.h"
+#include "browser_state/events/event_names.h"
+#include "browser_state/browser_state.h"
 #include "browser_fixture.h"
 #include "database_fixture.h"
 #include "shell/testing/in_memory_shell.h"

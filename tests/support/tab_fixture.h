@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "records/session_json.h"
 #include "session/session_file.h"
 #include "tabs_browser.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "browser/state/browser_state.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/browser_state.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"

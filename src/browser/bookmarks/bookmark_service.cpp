@@ -1,8 +1,8 @@
 #include "browser/bookmarks/bookmark_service.h"
 
-#include "browser/database/bookmark_store.h"
-#include "browser/events/emit.h"
-#include "browser/events/event_names.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/events/emit.h"
+#include "browser_state/events/event_names.h"
 #include "menu/bookmark_history_menus.h"
 #include "records/bookmark_json.h"
 

@@ -4,7 +4,7 @@
 // browser window of a changed tree.
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "browser/downloads/download_names.h"
-#include "browser/events/emit.h"
-#include "browser/events/event_names.h"
+#include "browser_state/events/emit.h"
+#include "browser_state/events/event_names.h"
 #include "records/download_json.h"
 
 namespace zelo::browser {

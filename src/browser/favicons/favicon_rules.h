@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/database/favicon_store.h"
+#include "browser_state/database/favicon_store.h"
 #include "url/url.h"
 
 namespace zelo::browser {

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "browser/bookmarks/bookmark_service.h"
-#include "browser/database/favicon_store.h"
+#include "browser_state/database/favicon_store.h"
 #include "browser/favicons/favicon_rules.h"
 #include "browser/favicons/icon_download.h"
 #include "browser/history/history_service.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 #include "menu/bookmark_history_menus.h"
 #include "url/address.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 
 namespace zelo::browser {
 

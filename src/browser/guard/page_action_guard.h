@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/state/activity_gate.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/activity_gate.h"
+#include "browser_state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

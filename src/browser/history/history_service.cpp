@@ -5,10 +5,10 @@
 #include <thread>
 #include <utility>
 
-#include "browser/database/history_store.h"
-#include "browser/events/emit.h"
-#include "browser/events/event_names.h"
-#include "browser/state/write_queue.h"
+#include "browser_state/database/history_store.h"
+#include "browser_state/events/emit.h"
+#include "browser_state/events/event_names.h"
+#include "browser_state/write_queue.h"
 #include "menu/bookmark_history_menus.h"
 #include "records/history_json.h"
 #include "url/address.h"

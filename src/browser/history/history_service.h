@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "browser/database/connection.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/database/connection.h"
+#include "browser_state/browser_state.h"
 #include "records/history.h"
 #include "shell/shell.h"
 

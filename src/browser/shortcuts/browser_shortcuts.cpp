@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "browser/events/event_names.h"
+#include "browser_state/events/event_names.h"
 #include "browser/shortcuts/shortcut_table.h"
 #include "browser/tabs/layout/zoom_action.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "json/writer.h"
 
 namespace zelo::browser {

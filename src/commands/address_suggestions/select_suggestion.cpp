@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "commands/navigation/navigation_commands.h"
 #include "url/address.h"
 

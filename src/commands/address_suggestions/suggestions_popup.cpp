@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "browser/events/event_names.h"
-#include "browser/tabs/list/labels.h"
+#include "browser_state/events/event_names.h"
+#include "browser_state/tabs/list/labels.h"
 #include "json/writer.h"
 #include "url/address.h"
 #include "url/url.h"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "browser/database/bookmark_store.h"
-#include "browser/database/migrations.h"
-#include "browser/database/netscape_bookmarks.h"
-#include "browser/tabs/list/labels.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/database/migrations.h"
+#include "browser_state/database/netscape_bookmarks.h"
+#include "browser_state/tabs/list/labels.h"
 #include "files/file_io.h"
 #include "menu/bookmark_history_menus.h"
 #include "records/bookmark_json.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "dispatch/command_table.h"
 #include "records/bookmark.h"
 #include "shell/shell.h"

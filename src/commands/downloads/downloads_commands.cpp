@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "commands/downloads/reveal_download.h"
 #include "records/download_json.h"
 #include "records/page_payloads_json.h"

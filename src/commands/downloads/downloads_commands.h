@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "dispatch/command_table.h"
 #include "records/download.h"
 #include "records/page_payloads.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 
 namespace zelo::commands {
 

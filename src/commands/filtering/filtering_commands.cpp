@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "records/filter_settings_json.h"
 
 namespace zelo::commands {

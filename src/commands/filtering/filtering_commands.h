@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/filtering/settings_store.h"
+#include "browser_state/filtering/settings_store.h"
 #include "dispatch/command_table.h"
 
 namespace zelo::commands {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "browser/history/history_service.h"
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "records/history_json.h"
 
 namespace zelo::commands {

@@ -1,9 +1,9 @@
 #include "commands/navigation/navigation_commands.h"
 
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "commands/navigation/take_launch_request.h"
 #include "records/launch_request_json.h"
 #include "session/session_file.h"

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "dispatch/command_table.h"
 #include "shell/shell.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 
 namespace zelo::commands {
 

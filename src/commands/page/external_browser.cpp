@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "browser/guard/page_action_guard.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "url/address.h"
 
 namespace zelo::commands {

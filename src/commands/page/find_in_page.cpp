@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "browser/scripts/script_result.h"
+#include "browser_state/scripts/script_result.h"
 #include "browser/tabs/scripts/tab_scripts.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 
 namespace zelo::commands {

@@ -5,10 +5,10 @@
 
 #include "browser/guard/page_action_guard.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/open_tab.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "commands/tabs/move_tab.h"
 #include "session/session_file.h"
 #include "url/address.h"

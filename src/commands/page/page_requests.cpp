@@ -3,12 +3,12 @@
 #include <optional>
 #include <string_view>
 
-#include "browser/events/event_names.h"
+#include "browser_state/events/event_names.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/scripts/tab_scripts.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "session/coalesced_save.h"
 #include "session/session_file.h"
 #include "url/address.h"

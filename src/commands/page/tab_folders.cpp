@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "browser/events/event_names.h"
+#include "browser_state/events/event_names.h"
 #include "browser/guard/page_action_guard.h"
-#include "browser/scripts/script_result.h"
+#include "browser_state/scripts/script_result.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "json/value.h"
 #include "json/writer.h"

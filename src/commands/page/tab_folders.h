@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/page_payloads.h"
 #include "shell/shell.h"
 

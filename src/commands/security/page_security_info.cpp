@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "browser/scripts/script_result.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/scripts/script_result.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "json/text_reader.h"
 #include "records/page_payloads_json.h"
 

@@ -1,6 +1,6 @@
 #include "commands/security/security_commands.h"
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "commands/security/page_security_info.h"
 #include "records/page_payloads_json.h"
 

@@ -1,7 +1,7 @@
 #include "commands/tabs/browser_state_snapshot.h"
 
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 
 namespace zelo::commands {
 

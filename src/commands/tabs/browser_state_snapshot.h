@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/browser_tab.h"
 
 namespace zelo::commands {

@@ -1,8 +1,8 @@
 #include "commands/tabs/drag_commands.h"
 
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "commands/tabs/view_state_commands.h"
 
 namespace zelo::commands {

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "commands/tabs/tab_steps.h"
 #include "session/session_file.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 
 namespace zelo::commands {
 

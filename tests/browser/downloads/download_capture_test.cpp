@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "browser/events/event_names.h"
+#include "browser_state/events/event_names.h"
 #include "shell/testing/in_memory_shell.h"
 #include "test_files.h"
 

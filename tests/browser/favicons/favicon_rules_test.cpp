@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "browser/database/favicon_store.h"
+#include "browser_state/database/favicon_store.h"
 #include "browser/favicons/favicon_rules.h"
 
 namespace zelo::browser {

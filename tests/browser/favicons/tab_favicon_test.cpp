@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/database/favicon_store.h"
+#include "browser_state/database/favicon_store.h"
 #include "browser/favicons/favicon_rules.h"
 #include "browser/favicons/tab_favicon.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
 #include "dispatch/dispatcher.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/state/activity_gate.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/activity_gate.h"
+#include "browser_state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "commands/all_commands.h"
 #include "commands/page/tab_folders.h"

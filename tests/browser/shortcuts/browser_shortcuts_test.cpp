@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "browser/shortcuts/browser_shortcuts.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "shell/testing/in_memory_shell.h"
 
 namespace zelo::browser {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "config/app_context.h"

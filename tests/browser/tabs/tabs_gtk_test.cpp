@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "browser/history/history_service.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
 #include "browser/tabs/scripts/tab_scripts.h"
 #include "browser/tabs/webviews/open_tab.h"

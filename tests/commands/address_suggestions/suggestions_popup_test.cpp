@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "browser/events/event_names.h"
+#include "browser_state/events/event_names.h"
 #include "commands/address_suggestions/suggestions_popup.h"
 #include "page_fixture.h"
 

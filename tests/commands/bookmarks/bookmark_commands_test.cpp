@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "browser/bookmarks/bookmark_service.h"
-#include "browser/database/bookmark_store.h"
-#include "browser/database/history_store.h"
+#include "browser_state/database/bookmark_store.h"
+#include "browser_state/database/history_store.h"
 #include "browser/history/history_service.h"
 #include "commands/bookmarks/bookmarks_commands.h"
 #include "storage_commands_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/database/netscape_bookmarks.h"
+#include "browser_state/database/netscape_bookmarks.h"
 #include "storage_commands_fixture.h"
 
 namespace zelo::commands {

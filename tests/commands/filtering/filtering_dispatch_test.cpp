@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "browser/filtering/settings_store.h"
+#include "browser_state/filtering/settings_store.h"
 #include "browser_fixture.h"
 #include "test_files.h"
 

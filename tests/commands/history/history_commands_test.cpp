@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/bookmarks/bookmark_service.h"
-#include "browser/database/favicon_store.h"
-#include "browser/database/history_store.h"
+#include "browser_state/database/favicon_store.h"
+#include "browser_state/database/history_store.h"
 #include "browser/history/history_service.h"
 #include "commands/bookmarks/bookmarks_commands.h"
 #include "commands/history/history_commands.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "config/app_context.h"
 #include "local_server.h"

@@ -22,9 +22,9 @@
 
 #include "browser/downloads/download_capture.h"
 #include "browser/favicons/favicon_rules.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "browser/tabs/layout/tab_layout.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "config/app_context.h"
 #include "local_http_server.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser_fixture.h"
 #include "commands/tabs/browser_state_snapshot.h"
 #include "poison.h"

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "browser/history/history_service.h"
-#include "browser/tabs/list/labels.h"
-#include "browser/tabs/list/tab_records.h"
+#include "browser_state/tabs/list/labels.h"
+#include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/scripts/tab_scripts.h"
-#include "browser/tabs/window/window_tabs.h"
+#include "browser_state/tabs/window/window_tabs.h"
 #include "session/coalesced_save.h"
 #include "text/white_space.h"
 

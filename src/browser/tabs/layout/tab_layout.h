@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/browser_tab.h"
 #include "records/tab_split.h"
 #include "shell/shell.h"

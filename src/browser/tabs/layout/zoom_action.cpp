@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "session/session_file.h"
 
 namespace zelo::browser {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "shell/shell.h"
 
 namespace zelo::browser {

@@ -3,7 +3,7 @@
 #include "browser/downloads/download_capture.h"
 #include "browser/shortcuts/browser_shortcuts.h"
 #include "browser/tabs/hooks/tab_hooks.h"
-#include "browser/tabs/list/labels.h"
+#include "browser_state/tabs/list/labels.h"
 #include "browser/tabs/webviews/open_tab.h"
 #include "browser/tabs/scripts/tab_scripts.h"
 

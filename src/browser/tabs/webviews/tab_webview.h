@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "browser/state/browser_state.h"
+#include "browser_state/browser_state.h"
 #include "records/browser_tab.h"
 #include "shell/shell.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/database/startup.h"
+#include "browser_state/database/startup.h"
 #include "browser/history/history_service.h"
 #include "browser/tabs/hooks/tab_hooks.h"
 #include "records/session_json.h"
