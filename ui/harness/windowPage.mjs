@@ -19,6 +19,14 @@ export async function argsOf(view, command) {
   return (await view.calls()).filter((call) => call.command === command).map((call) => call.args);
 }
 
+/**
+ * The commands called so far, in order, without the favicon requests the sidebar makes on its own
+ * 100 ms after a tab list arrives.
+ */
+export async function commandsCalled(view) {
+  return (await view.calls()).map((call) => call.command).filter((command) => command !== "get_tab_favicon");
+}
+
 export async function clearCalls(view) {
   await view.page.evaluate(() => (window.__zeloTest.calls.length = 0));
 }

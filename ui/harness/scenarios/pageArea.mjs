@@ -1,6 +1,6 @@
 import { assert, assertEqual } from "../harness.mjs";
 import { snapshot, tab, websiteTabs, windowAnswers } from "../fixtures/windowData.mjs";
-import { answer, argsOf, clearCalls, openWindow, screenshotsOf, text } from "../windowPage.mjs";
+import { answer, argsOf, clearCalls, commandsCalled, openWindow, screenshotsOf, text } from "../windowPage.mjs";
 
 const slotRect = (page) =>
   page.$eval(".webview-slot", (slot) => {
@@ -105,8 +105,7 @@ export const scenarios = {
     await clearCalls(view);
     await view.emit("browser://show-history", null);
     await page.waitForSelector("section.history-page[aria-label='Browsing history']");
-    const commands = (await view.calls()).map((call) => call.command);
-    assertEqual(commands.slice(0, 3), ["set_settings_open", "create_tab", "get_history"], "opening sequence");
+    assertEqual((await commandsCalled(view)).slice(0, 3), ["set_settings_open", "create_tab", "get_history"], "opening sequence");
     assertEqual((await argsOf(view, "set_settings_open"))[0], { open: true }, "early internal-page report");
     assertEqual(await page.$$eval(".history-entry", (rows) => rows.length), 3, "entries");
     assertEqual(await text(view, ".history-entry:nth-child(3) .history-entry-open strong"), "https://shop.example.com/", "untitled entry shows its address");
@@ -212,7 +211,7 @@ export const scenarios = {
     await clearCalls(view);
     await view.emit("browser://show-shortcuts", null);
     await page.waitForSelector("section.shortcuts-page");
-    assertEqual((await view.calls()).map((call) => call.command).slice(0, 1), ["create_tab"], "no early internal-page report for shortcuts");
+    assertEqual((await commandsCalled(view)).slice(0, 1), ["create_tab"], "no early internal-page report for shortcuts");
     assertEqual(await page.$$eval(".shortcut-entry", (rows) => rows.length), 15, "shortcut rows");
     await screenshotsOf(view, "page-shortcuts");
     await clearCalls(view);
