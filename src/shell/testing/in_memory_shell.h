@@ -9,9 +9,10 @@
 // `pump_until`, `call`). Nothing happens by itself: the engine's side (a page
 // load, a title, a new-window request, a download, a script's result, a
 // user's dialog answer or menu choice) is delivered by the test through the
-// methods marked "engine" and "user" below. A navigation counts as committed
-// at once: `url()` shows the new URL, and no hook runs until the test
-// delivers one.
+// methods marked "engine" and "user" below and on the webview and window
+// records (in_memory_webview.h, in_memory_window.h). A navigation counts as
+// committed at once: `url()` shows the new URL, and no hook runs until the
+// test delivers one.
 
 #include <chrono>
 #include <condition_variable>
@@ -25,181 +26,11 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "shell/testing/in_memory_ipc.h"
+#include "shell/testing/in_memory_webview.h"
+#include "shell/testing/in_memory_window.h"
 
 namespace zelo::shell::testing {
-
-class InMemoryShell;
-
-struct EvaluatedScript {
-  std::string source;
-  ScriptWorld world = ScriptWorld::kPage;
-  bool wants_result = false;
-};
-
-class InMemoryWebview final : public Webview {
- public:
-  enum class Kind { kUi, kChild, kPopup };
-  InMemoryWebview(InMemoryShell& shell, std::string label, std::string window_label, Kind kind,
-                  WebviewSettings settings);
-
-  // ---- Webview
-  const std::string& label() const override { return label_; }
-  std::string window_label() const override { return window_label_; }
-  bool is_private() const override { return private_; }
-  std::string url() const override;
-  TlsState tls_state() const override;
-  Result<void> set_bounds(const LogicalRect& bounds) override;
-  LogicalRect bounds() const override;
-  Result<void> set_visible(bool visible) override;
-  bool is_visible() const override;
-  Result<void> set_zoom(double factor) override;
-  double zoom() const override;
-  Result<void> focus() override;
-  Result<void> navigate(const std::string& url) override;
-  Result<void> reload() override;
-  Result<void> go_back() override;
-  Result<void> go_forward() override;
-  Result<void> stop_loading() override;
-  Result<void> evaluate_script(const std::string& source, ScriptWorld world) override;
-  void evaluate_script_with_result(const std::string& source, ScriptWorld world,
-                                   ScriptResultCallback on_result) override;
-  Result<void> set_key_handler(KeyHandler handler) override;
-  bool is_devtools_open() const override;
-  Result<void> open_devtools() override;
-  Result<void> close_devtools() override;
-  void clear_browsing_data(std::function<void(Result<void>)> on_done) override;
-  Result<void> close() override;
-
-  // ---- records (read on the main thread)
-  bool is_ui() const { return ui_; }
-  bool is_popup() const { return kind_ == Kind::kPopup; }
-  bool is_closed() const { return closed_; }
-  bool has_focus() const;
-  const std::vector<DocumentStartScript>& document_start_scripts() const { return scripts_; }
-  const WebviewHooks& hooks() const { return hooks_; }
-  std::vector<EvaluatedScript> evaluated_scripts() const;
-  // The engine calls made on this webview, in order: "navigate <url>",
-  // "reload", "go_back", "go_forward", "stop_loading".
-  std::vector<std::string> engine_calls() const;
-  int clear_browsing_data_count() const;
-  std::size_t pending_script_results() const;
-
-  // ---- engine
-  // Answers every later script evaluated for a result: `responder` gets the
-  // source and the world. Answers arrive through the main loop.
-  void set_script_responder(
-      std::function<Result<std::string>(const std::string& source, ScriptWorld world)> responder);
-  // Answers the oldest script still waiting for a result.
-  void answer_next_script(Result<std::string> result);
-  // The outcome clear_browsing_data reports from now on.
-  void set_clear_browsing_data_result(Result<void> result);
-  // Sets the top-level document URL without any hook (a page that committed).
-  void set_document_url(std::string url);
-  // The connection state tls_state() reports from now on (kNone at first).
-  void set_tls_state(TlsState state);
-  // Runs the navigation hook; true when the navigation may start.
-  bool deliver_navigation(const std::string& url);
-  // Commits `url` (on kStarted) and runs the page-load hook.
-  void deliver_page_load(const std::string& url, LoadPhase phase);
-  void deliver_title(const std::string& title);
-  void deliver_new_window(const std::string& url);
-  // Runs the download hook; for a request the hook's answer and destination.
-  bool deliver_download(DownloadEvent& event);
-  // A key pressed while this webview has the focus: true when the page gets
-  // it (no key handler, or the handler left it to the page).
-  bool deliver_key(const KeyPress& key);
-
- private:
-  friend class InMemoryShell;
-  friend class InMemoryWindow;
-  void fail_pending_scripts();
-
-  InMemoryShell& shell_;
-  const std::string label_;
-  const std::string window_label_;
-  const Kind kind_;
-  const bool ui_;
-  const bool private_;
-  std::string url_;
-  TlsState tls_state_ = TlsState::kNone;
-  LogicalRect bounds_;
-  bool visible_ = true;
-  double zoom_ = 1.0;
-  bool devtools_open_ = false;
-  bool closed_ = false;
-  std::vector<DocumentStartScript> scripts_;
-  WebviewHooks hooks_;
-  KeyHandler key_handler_;
-  std::vector<EvaluatedScript> evaluated_;
-  std::vector<std::string> engine_calls_;
-  std::deque<ScriptResultCallback> pending_results_;
-  std::function<Result<std::string>(const std::string&, ScriptWorld)> responder_;
-  Result<void> clear_result_;
-  int clear_count_ = 0;
-};
-
-struct PopupRequest {
-  std::vector<PopupMenuItem> items;
-  double x = 0;
-  double y = 0;
-  std::function<void(std::optional<std::string>)> on_choice;
-};
-
-class InMemoryWindow final : public Window {
- public:
-  InMemoryWindow(InMemoryShell& shell, WindowSettings settings);
-
-  // ---- Window
-  const std::string& label() const override { return label_; }
-  std::string title() const override;
-  Result<void> set_title(const std::string& title) override;
-  bool is_focused() const override;
-  Result<void> focus() override;
-  Result<void> close() override;
-  std::shared_ptr<Webview> ui_webview() const override;
-  std::vector<std::shared_ptr<Webview>> child_webviews() const override;
-  Result<std::shared_ptr<Webview>> create_child_webview(WebviewSettings settings) override;
-  Result<std::shared_ptr<Webview>> show_popup(PopupSettings settings) override;
-  void popup_menu(std::vector<PopupMenuItem> items, double x, double y,
-                  std::function<void(std::optional<std::string>)> on_choice) override;
-
-  // ---- records
-  bool is_closed() const { return closed_; }
-  double width() const { return width_; }
-  double height() const { return height_; }
-  std::shared_ptr<InMemoryWebview> ui() const { return ui_; }
-  // The popups shown over this window, in creation order.
-  std::vector<std::shared_ptr<InMemoryWebview>> popup_webviews() const;
-  std::size_t pending_popups() const { return popups_.size(); }
-  const PopupRequest& next_popup() const { return popups_.front(); }
-
-  // ---- user
-  // Chooses an item of the oldest open pop-up menu (nothing: dismissed).
-  void answer_next_popup(std::optional<std::string> id);
-
- private:
-  friend class InMemoryShell;
-  friend class InMemoryWebview;
-
-  InMemoryShell& shell_;
-  const std::string label_;
-  std::string title_;
-  double width_;
-  double height_;
-  bool closed_ = false;
-  std::shared_ptr<InMemoryWebview> ui_;
-  std::vector<std::shared_ptr<InMemoryWebview>> children_;
-  std::vector<std::shared_ptr<InMemoryWebview>> popup_webviews_;
-  std::deque<PopupRequest> popups_;
-};
-
-struct EmittedEvent {
-  std::string target;
-  std::string event;
-  std::string payload_json;
-
-  friend bool operator==(const EmittedEvent&, const EmittedEvent&) = default;
-};
 
 struct DialogRequest {
   enum class Kind { kOpen, kSave };
@@ -207,33 +38,6 @@ struct DialogRequest {
   std::string window_label;
   FileDialogOptions options;
   FileDialogCallback on_choice;
-};
-
-// The answer a page gets for one call.
-class PendingCall {
- public:
-  bool answered() const;
-  bool ok() const;
-  // The JSON text of the result (ok) or the error message.
-  std::string body() const;
-
- private:
-  friend class InMemoryShell;
-  struct Sink;
-  std::shared_ptr<Sink> sink_;
-};
-
-struct CallOutcome {
-  bool ok = false;
-  std::string body;  // the JSON text of the result, or the error message
-
-  friend bool operator==(const CallOutcome&, const CallOutcome&) = default;
-};
-
-struct InvokeOptions {
-  std::optional<std::string> document_url;  // default: the webview's url()
-  bool top_frame = true;
-  PayloadKind payload_kind = PayloadKind::kJson;
 };
 
 class InMemoryShell final : public Application {
