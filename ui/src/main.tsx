@@ -1,16 +1,9 @@
 // The shared stylesheet comes first, so that the regions' own stylesheets build on it.
 import "./styles/index.css";
-import { lazy, StrictMode, Suspense, type ReactElement } from "react";
+import { StrictMode, type ReactElement } from "react";
 import { createRoot } from "react-dom/client";
 import { probeSystemFontSizes } from "./bridge/fontSizes";
 import { pageForQuery } from "./routing";
-
-// Each document loads only the code of its own page.
-const TreeDemoPage = lazy(() => import("./demo/TreeDemoPage").then((module) => ({ default: module.TreeDemoPage })));
-const AddressSuggestionsPage = lazy(() =>
-  import("./suggestions/AddressSuggestionsPage").then((module) => ({ default: module.AddressSuggestionsPage })),
-);
-const BrowserWindowUi = lazy(() => import("./window/BrowserWindowUi").then((module) => ({ default: module.BrowserWindowUi })));
 
 const page = pageForQuery(window.location.search);
 // Lets the stylesheet give the popup a transparent document and the demo its own design.
@@ -26,22 +19,31 @@ queueMicrotask(() => {
   }
 });
 
-function chosenPage(): ReactElement {
+// Each document loads only the code of its own page, and renders once it is there: a page
+// behind React.lazy and Suspense would only be revealed 300 ms after the empty fallback was
+// committed, whenever its code arrived.
+async function loadPage(): Promise<ReactElement> {
   switch (page) {
-    case "address-suggestions":
+    case "address-suggestions": {
+      const { AddressSuggestionsPage } = await import("./suggestions/AddressSuggestionsPage");
       return <AddressSuggestionsPage />;
-    case "tree":
+    }
+    case "tree": {
+      const { TreeDemoPage } = await import("./demo/TreeDemoPage");
       return <TreeDemoPage />;
-    case "browser":
+    }
+    case "browser": {
+      const { BrowserWindowUi } = await import("./window/BrowserWindowUi");
       return <BrowserWindowUi />;
+    }
   }
 }
 
 const rootElement = document.getElementById("root");
 if (rootElement) {
-  createRoot(rootElement).render(
-    <StrictMode>
-      <Suspense fallback={null}>{chosenPage()}</Suspense>
-    </StrictMode>,
+  const root = createRoot(rootElement);
+  loadPage().then(
+    (element) => root.render(<StrictMode>{element}</StrictMode>),
+    (error: unknown) => console.error(error),
   );
 }
