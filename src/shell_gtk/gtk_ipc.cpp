@@ -4,42 +4,26 @@
 
 #define G_LOG_DOMAIN "zelo-shell"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "json/writer.h"
 #include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {
 
-// A JSON string literal for the text (which is valid UTF-8).
+// A JSON string literal for the text, safe also inside a script's source.
 std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-          out += buffer;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
+  std::string out;
+  json::append_string(out, text);
   // U+2028 and U+2029 end a line in older script grammars.
   for (std::string_view separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
     for (size_t at = out.find(separator); at != std::string::npos; at = out.find(separator, at)) {
       out.replace(at, separator.size(), separator[2] == '\xa8' ? "\\u2028" : "\\u2029");
     }
   }
-  return out + "\"";
+  return out;
 }
 
 // The reply end of one command call: answers the page's promise with
