@@ -169,6 +169,9 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
                       GdkModifierType state);
 
  private:
+  // Main thread, from `build`: the message handler of command calls and the
+  // page bridge with its relay, in the content manager.
+  void add_command_channel();
   // Runs `work` on the main thread while the engine's webview exists.
   Result<void> with_view(const std::function<Result<void>(WebKitWebView*)>& work);
   // Main thread: maps the webview again after `wait_to_load` unmapped it.
@@ -288,13 +291,14 @@ Error closing_error();
 Result<void> on_main(const std::weak_ptr<GtkShell::State>& shell,
                      const std::function<Result<void>()>& work);
 
-// A GTK accelerator ("<Control><Shift>n") for a menu accelerator text
-// ("CmdOrCtrl+Shift+N"), or "" when it names no key GTK knows.
-std::string gtk_accelerator(std::string_view accelerator);
+// Main thread, at start-up: the application's own content is served under
+// its custom URI scheme, which counts as secure.
+void register_app_scheme(GtkShell::State* state);
 
-// A menu item's text as GTK shows it literally (underscores are doubled, as
-// GTK reads a single one as the mark of the access key).
-std::string menu_label(std::string_view text);
+// The "download-started" signal of a network session (`data`: the shell's
+// state).
+void on_session_download_started(WebKitNetworkSession* session, WebKitDownload* download,
+                                 gpointer data);
 
 // Makes sure the text is valid UTF-8 (invalid bytes become U+FFFD).
 std::string valid_utf8(std::string text);

@@ -416,4 +416,66 @@ void NativeMenuBar::drop_action(const std::string& name) {
   gtk_application_set_accels_for_action(application_, detailed.c_str(), none);
 }
 
+std::string gtk_accelerator(std::string_view accelerator) {
+  if (accelerator.empty()) return {};
+  std::string out;
+  std::string_view rest = accelerator;
+  std::string key;
+  while (!rest.empty()) {
+    size_t plus = rest.find('+', 1);
+    std::string_view part = plus == std::string_view::npos ? rest : rest.substr(0, plus);
+    rest = plus == std::string_view::npos ? std::string_view{} : rest.substr(plus + 1);
+    if (!rest.empty()) {
+      if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control") {
+        out += "<Control>";
+      } else if (part == "Shift") {
+        out += "<Shift>";
+      } else if (part == "Alt" || part == "Option") {
+        out += "<Alt>";
+      } else if (part == "Super" || part == "Meta") {
+        out += "<Super>";
+      } else {
+        return {};
+      }
+      continue;
+    }
+    static const std::pair<std::string_view, std::string_view> kNames[] = {
+        {"Plus", "plus"},     {"=", "equal"},          {"-", "minus"},        {",", "comma"},
+        {".", "period"},      {"/", "slash"},          {"[", "bracketleft"},  {"]", "bracketright"},
+        {";", "semicolon"},   {"'", "apostrophe"},     {"`", "grave"},        {"\\", "backslash"},
+        {"Space", "space"},   {"Enter", "Return"},     {"Return", "Return"},  {"Esc", "Escape"},
+        {"Escape", "Escape"}, {"Backspace", "BackSpace"}, {"Delete", "Delete"}, {"Tab", "Tab"},
+        {"Left", "Left"},     {"Right", "Right"},      {"Up", "Up"},          {"Down", "Down"},
+        {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"}, {"Home", "Home"},   {"End", "End"},
+    };
+    key.clear();
+    for (const auto& [name, gtk_name] : kNames) {
+      if (part == name) key = gtk_name;
+    }
+    if (key.empty()) {
+      if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0]))) {
+        key = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
+      } else if (part.size() >= 2 && part[0] == 'F' && std::isdigit(static_cast<unsigned char>(part[1]))) {
+        key = std::string(part);
+      } else {
+        return {};
+      }
+    }
+    out += key;
+  }
+  guint keyval = 0;
+  GdkModifierType modifiers{};
+  if (!gtk_accelerator_parse(out.c_str(), &keyval, &modifiers) || keyval == 0) return {};
+  return out;
+}
+
+std::string menu_label(std::string_view text) {
+  std::string out;
+  for (char c : valid_utf8(std::string(text))) {
+    out += c;
+    if (c == '_') out += '_';
+  }
+  return out;
+}
+
 }  // namespace zelo::shell::gtk

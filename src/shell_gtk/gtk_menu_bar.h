@@ -88,4 +88,12 @@ class NativeMenuBar {
   guint closed_check_ = 0;  // idle source that looks again once a menu closed
 };
 
+// A GTK accelerator ("<Control><Shift>n") for a menu accelerator text
+// ("CmdOrCtrl+Shift+N"), or "" when it names no key GTK knows.
+std::string gtk_accelerator(std::string_view accelerator);
+
+// A menu item's text as GTK shows it literally (underscores are doubled, as
+// GTK reads a single one as the mark of the access key).
+std::string menu_label(std::string_view text);
+
 }  // namespace zelo::shell::gtk

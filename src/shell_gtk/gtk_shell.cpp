@@ -1,74 +1,21 @@
 // The GTK application: start-up on the session bus (single instance), the
-// application's own content under its custom URI scheme, the menu bar,
-// native dialogs, events to labels and the hand-off to the main loop.
+// shell's state and the hand-off to the main loop, windows and the menu bar's
+// model.
 
 #define G_LOG_DOMAIN "zelo-shell"
 
 #include "shell_gtk/gtk_shell.h"
 
-#include <libsoup/soup.h>
-
 #include <algorithm>
-#include <cctype>
 
-#include "shell/app_origin.h"
-#include "shell_gtk/asset_server.h"
 #include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
 namespace {
 
-constexpr const char* kAppScheme = "zelo";
-
-void on_app_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* state = static_cast<GtkShell::State*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  AssetResponse answer;
-  answer.status = 404;
-  if (state->context != nullptr && uri != nullptr && is_app_content_url(uri)) {
-    const char* path = webkit_uri_scheme_request_get_path(request);
-    answer = serve_asset(state->context->assets, path != nullptr ? path : "/",
-                                 state->context->content_security_policy);
-  }
-  g_debug("request %s: %d %s", uri != nullptr ? uri : "", answer.status, answer.path.c_str());
-  if (answer.status != 200) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-    return;
-  }
-  const auto size = static_cast<gint64>(answer.body.size());
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             +[](gpointer data) { delete static_cast<std::string*>(data); },
-                                             body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
-  if (!answer.content_security_policy.empty()) {
-    soup_message_headers_append(headers, "Content-Security-Policy",
-                                answer.content_security_policy.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-}
-
 void on_startup(GApplication*, gpointer data) {
   auto* state = static_cast<GtkShell::State*>(data);
-  WebKitWebContext* web_context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(web_context, kAppScheme, on_app_scheme_request, state,
-                                         nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  // Secure: the UI is a secure context. (Registered as local too, WebKit
-  // refuses the page's own module script and fetches.)
-  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+  register_app_scheme(state);
 
   const std::string data_dir = application_data_directory(state->context->identifier);
   gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), state->context->identifier.c_str(), nullptr);
@@ -78,24 +25,7 @@ void on_startup(GApplication*, gpointer data) {
   g_free(cache_dir);
   state->private_session = webkit_network_session_new_ephemeral();
   for (WebKitNetworkSession* session : {state->session, state->private_session}) {
-    g_signal_connect(session, "download-started",
-                     G_CALLBACK(+[](WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
-                       auto* state = static_cast<GtkShell::State*>(data);
-                       WebKitWebView* view = webkit_download_get_web_view(download);
-                       std::shared_ptr<GtkWebviewImpl> owner;
-                       {
-                         std::lock_guard lock(state->mutex);
-                         for (const auto& [label, webview] : state->webviews) {
-                           if (webview->view() == view) owner = webview;
-                         }
-                       }
-                       if (owner && !owner->is_ui()) {
-                         owner->on_download_started(download);
-                       } else {
-                         webkit_download_cancel(download);
-                       }
-                     }),
-                     state);
+    g_signal_connect(session, "download-started", G_CALLBACK(on_session_download_started), state);
   }
 
   state->menus = std::make_unique<NativeMenuBar>(
@@ -172,156 +102,6 @@ auto find_menu_item(Items& items, std::string_view id) -> decltype(items.data())
   return nullptr;
 }
 
-void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
-  for (const FileFilter& filter : filters) {
-    GtkFileFilter* native = gtk_file_filter_new();
-    gtk_file_filter_set_name(native, valid_utf8(filter.name).c_str());
-    for (const std::string& extension : filter.extensions) {
-      if (extension == "*") {
-        gtk_file_filter_add_pattern(native, "*");
-      } else {
-        gtk_file_filter_add_suffix(native, extension.c_str());
-      }
-    }
-    gtk_file_chooser_add_filter(chooser, native);
-    g_object_unref(native);
-  }
-}
-
-void show_file_dialog(GtkShell::State& state, const std::string& window_label,
-                      FileDialogOptions options, FileDialogCallback on_choice, bool save) {
-  GtkWindow* parent = nullptr;
-  if (auto window = state.find_window(window_label)) parent = window->native();
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
-  std::string title = options.title.empty() ? (save ? "Save File" : "Open File") : options.title;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(valid_utf8(title).c_str(), parent,
-                                                             action, nullptr, nullptr);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  if (!save) gtk_file_chooser_set_select_multiple(chooser, options.multiple);
-  add_filters(chooser, options.filters);
-  if (!options.default_path.empty()) {
-    GFile* file = g_file_new_for_path(options.default_path.c_str());
-    const bool is_dir = g_file_query_file_type(file, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
-    if (is_dir) {
-      gtk_file_chooser_set_current_folder(chooser, file, nullptr);
-    } else if (save) {
-      if (GFile* folder = g_file_get_parent(file); folder != nullptr && g_path_is_absolute(options.default_path.c_str())) {
-        gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
-        g_object_unref(folder);
-      } else if (folder != nullptr) {
-        g_object_unref(folder);
-      }
-      gchar* name = g_path_get_basename(options.default_path.c_str());
-      gtk_file_chooser_set_current_name(chooser, name);
-      g_free(name);
-    } else {
-      gtk_file_chooser_set_file(chooser, file, nullptr);
-    }
-    g_object_unref(file);
-  }
-  auto* callback = new FileDialogCallback(std::move(on_choice));
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
-                     std::unique_ptr<FileDialogCallback> done(static_cast<FileDialogCallback*>(data));
-                     std::optional<std::vector<std::string>> paths;
-                     if (response == GTK_RESPONSE_ACCEPT) {
-                       paths.emplace();
-                       GListModel* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-                       for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
-                         auto* file = G_FILE(g_list_model_get_item(files, i));
-                         if (gchar* path = g_file_get_path(file)) {
-                           paths->emplace_back(path);
-                           g_free(path);
-                         }
-                         g_object_unref(file);
-                       }
-                       g_object_unref(files);
-                       if (paths->empty()) paths.reset();
-                     }
-                     gtk_native_dialog_destroy(dialog);
-                     g_object_unref(dialog);
-                     (*done)(std::move(paths));
-                   }),
-                   callback);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-}
-
-// Revealing a file: the desktop's file manager is asked over D-Bus to show
-// it selected; without one the folder is opened with its default handler.
-// The path travels as a file URI in a D-Bus message or to GIO, never through
-// a command line.
-constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
-constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr int kFileManagerTimeoutMs = 5000;
-
-struct Reveal {
-  std::filesystem::path path;
-  std::function<void(Result<void>)> done;
-};
-
-void open_folder_instead(std::unique_ptr<Reveal> reveal) {
-  GFile* folder = g_file_new_for_path(reveal->path.parent_path().c_str());
-  gchar* uri = g_file_get_uri(folder);
-  g_object_unref(folder);
-  g_app_info_launch_default_for_uri_async(
-      uri, nullptr, nullptr,
-      +[](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-          reveal->done(Result<void>());
-          return;
-        }
-        std::string message = error != nullptr ? error->message : "The folder could not be opened";
-        g_clear_error(&error);
-        reveal->done(Error(std::move(message)));
-      },
-      reveal.release());
-  g_free(uri);
-}
-
-void reveal_in_file_manager(const std::filesystem::path& path, std::function<void(Result<void>)> done) {
-  auto reveal = std::make_unique<Reveal>(Reveal{path, std::move(done)});
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr,
-            +[](GObject*, GAsyncResult* result, gpointer data) {
-              std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-              GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-              if (bus == nullptr) {
-                open_folder_instead(std::move(reveal));
-                return;
-              }
-              GFile* file = g_file_new_for_path(reveal->path.c_str());
-              gchar* uri = g_file_get_uri(file);
-              g_object_unref(file);
-              const gchar* uris[] = {uri, nullptr};
-              g_dbus_connection_call(
-                  bus, kFileManagerName, kFileManagerPath, kFileManagerName, "ShowItems",
-                  g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                  kFileManagerTimeoutMs, nullptr,
-                  +[](GObject* source, GAsyncResult* result, gpointer data) {
-                    std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(data));
-                    GError* error = nullptr;
-                    GVariant* reply =
-                        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                    if (reply != nullptr) {
-                      g_variant_unref(reply);
-                      reveal->done(Result<void>());
-                      return;
-                    }
-                    g_debug("no file manager showed the file: %s",
-                            error != nullptr ? error->message : "no answer");
-                    g_clear_error(&error);
-                    open_folder_instead(std::move(reveal));
-                  },
-                  reveal.release());
-              g_free(uri);
-              g_object_unref(bus);
-            },
-            reveal.release());
-}
-
 }  // namespace
 
 Error gone_error(std::string_view what, std::string_view label) {
@@ -337,68 +117,6 @@ Result<void> on_main(const std::weak_ptr<GtkShell::State>& shell,
   Result<void> outcome = closing_error();
   state->main.run([&] { outcome = work(); });
   return outcome;
-}
-
-std::string gtk_accelerator(std::string_view accelerator) {
-  if (accelerator.empty()) return {};
-  std::string out;
-  std::string_view rest = accelerator;
-  std::string key;
-  while (!rest.empty()) {
-    size_t plus = rest.find('+', 1);
-    std::string_view part = plus == std::string_view::npos ? rest : rest.substr(0, plus);
-    rest = plus == std::string_view::npos ? std::string_view{} : rest.substr(plus + 1);
-    if (!rest.empty()) {
-      if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control") {
-        out += "<Control>";
-      } else if (part == "Shift") {
-        out += "<Shift>";
-      } else if (part == "Alt" || part == "Option") {
-        out += "<Alt>";
-      } else if (part == "Super" || part == "Meta") {
-        out += "<Super>";
-      } else {
-        return {};
-      }
-      continue;
-    }
-    static const std::pair<std::string_view, std::string_view> kNames[] = {
-        {"Plus", "plus"},     {"=", "equal"},          {"-", "minus"},        {",", "comma"},
-        {".", "period"},      {"/", "slash"},          {"[", "bracketleft"},  {"]", "bracketright"},
-        {";", "semicolon"},   {"'", "apostrophe"},     {"`", "grave"},        {"\\", "backslash"},
-        {"Space", "space"},   {"Enter", "Return"},     {"Return", "Return"},  {"Esc", "Escape"},
-        {"Escape", "Escape"}, {"Backspace", "BackSpace"}, {"Delete", "Delete"}, {"Tab", "Tab"},
-        {"Left", "Left"},     {"Right", "Right"},      {"Up", "Up"},          {"Down", "Down"},
-        {"PageUp", "Page_Up"}, {"PageDown", "Page_Down"}, {"Home", "Home"},   {"End", "End"},
-    };
-    key.clear();
-    for (const auto& [name, gtk_name] : kNames) {
-      if (part == name) key = gtk_name;
-    }
-    if (key.empty()) {
-      if (part.size() == 1 && std::isalnum(static_cast<unsigned char>(part[0]))) {
-        key = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
-      } else if (part.size() >= 2 && part[0] == 'F' && std::isdigit(static_cast<unsigned char>(part[1]))) {
-        key = std::string(part);
-      } else {
-        return {};
-      }
-    }
-    out += key;
-  }
-  guint keyval = 0;
-  GdkModifierType modifiers{};
-  if (!gtk_accelerator_parse(out.c_str(), &keyval, &modifiers) || keyval == 0) return {};
-  return out;
-}
-
-std::string menu_label(std::string_view text) {
-  std::string out;
-  for (char c : valid_utf8(std::string(text))) {
-    out += c;
-    if (c == '_') out += '_';
-  }
-  return out;
 }
 
 std::string valid_utf8(std::string text) {
@@ -550,17 +268,6 @@ Result<std::shared_ptr<Window>> GtkShell::create_window(WindowSettings settings)
   return made;
 }
 
-Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
-                               std::string payload_json) {
-  auto view = state_->find_webview(target);
-  if (!view) return Error("No webview is labelled " + std::string(target));
-  state_->main.post([weak = std::weak_ptr<GtkWebviewImpl>(view), event = std::string(event),
-                     payload = std::move(payload_json)] {
-    if (auto view = weak.lock()) view->deliver_event(event, payload);
-  });
-  return {};
-}
-
 Result<void> GtkShell::set_menu_bar(std::vector<MenuItem> menus) {
   {
     std::lock_guard lock(state_->mutex);
@@ -616,22 +323,6 @@ Result<void> GtkShell::set_menu_item_checked(std::string_view item_id, bool chec
   });
 }
 
-void GtkShell::open_file_dialog(const std::string& window_label, FileDialogOptions options,
-                                FileDialogCallback on_choice) {
-  state_->main.post([state = state_, window_label, options = std::move(options),
-                     on_choice = std::move(on_choice)]() mutable {
-    show_file_dialog(*state, window_label, std::move(options), std::move(on_choice), false);
-  });
-}
-
-void GtkShell::save_file_dialog(const std::string& window_label, FileDialogOptions options,
-                                FileDialogCallback on_choice) {
-  state_->main.post([state = state_, window_label, options = std::move(options),
-                     on_choice = std::move(on_choice)]() mutable {
-    show_file_dialog(*state, window_label, std::move(options), std::move(on_choice), true);
-  });
-}
-
 void GtkShell::add_window_listener(std::function<void(const WindowEvent&)> listener) {
   std::lock_guard lock(state_->mutex);
   state_->window_listeners.push_back(std::move(listener));
@@ -675,10 +366,6 @@ Result<std::filesystem::path> GtkShell::download_directory() const {
   const gchar* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
   if (folder == nullptr || *folder == '\0') return Error("The desktop names no download folder");
   return std::filesystem::path(folder);
-}
-
-void GtkShell::reveal_file(const std::filesystem::path& path, std::function<void(Result<void>)> done) {
-  state_->main.post([path, done = std::move(done)]() mutable { reveal_in_file_manager(path, std::move(done)); });
 }
 
 UserInput GtkShell::last_user_input() const {

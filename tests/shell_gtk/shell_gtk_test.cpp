@@ -129,6 +129,13 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       const std::string cyclic =
           invoke(view, "'get_browser_state'", "(() => { const o = {}; o.self = o; return o; })()");
       EXPECT_EQ(cyclic, R"({"ok":false,"error":"The arguments of get_browser_state are not JSON"})");
+      // An error reaches the page as it was, whatever characters it holds.
+      EXPECT_EQ(run_in_page(view,
+                            R"(const name = 'odd "name" \\ \n\t\u0001\u2028\u2029';
+                               try { await window.__ZELO_SHELL__.invoke(name, {}); return 'answered'; }
+                               catch (error) { return error === `Command ${name} not allowed by ACL` ? 'intact' : error; })")
+                    .text,
+                R"("intact")");
       const std::string big = invoke(view, "'get_browser_state'", "{ blob: 'x'.repeat(10 * 1024 * 1024) }");
       EXPECT_TRUE(big.starts_with(R"({"ok":)")) << big.substr(0, 200);
       EXPECT_EQ(invoke(view, "'get_browser_state'", "{}"),

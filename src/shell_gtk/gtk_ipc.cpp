@@ -1,0 +1,260 @@
+// What passes between the back end and the page of a webview: the bridge
+// and its relay, command calls through the script-message handler and their
+// answers, and events to the page.
+
+#define G_LOG_DOMAIN "zelo-shell"
+
+#include <optional>
+#include <string>
+
+#include "json/writer.h"
+#include "shell_gtk/gtk_internal.h"
+
+namespace zelo::shell::gtk {
+namespace {
+
+// A JSON string literal for the text, safe also inside a script's source.
+std::string json_string(std::string_view text) {
+  std::string out;
+  json::append_string(out, text);
+  // U+2028 and U+2029 end a line in older script grammars.
+  for (std::string_view separator : {"\xe2\x80\xa8", "\xe2\x80\xa9"}) {
+    for (size_t at = out.find(separator); at != std::string::npos; at = out.find(separator, at)) {
+      out.replace(at, separator.size(), separator[2] == '\xa8' ? "\\u2028" : "\\u2029");
+    }
+  }
+  return out;
+}
+
+// The reply end of one command call: answers the page's promise with
+// {ok: true, value} or {ok: false, error} on the main thread.
+class ScriptReplySink final : public ReplySink {
+ public:
+  ScriptReplySink(std::weak_ptr<GtkShell::State> shell, WebKitScriptMessageReply* reply,
+                  JSCContext* context, std::string command, std::string label)
+      : shell_(std::move(shell)),
+        command_(std::move(command)),
+        label_(std::move(label)),
+        reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  void deliver(bool ok, std::string body) override {
+    auto shell = shell_.lock();
+    if (!shell) return;
+    g_debug("command %s of %s answered: %s", command_.c_str(), label_.c_str(),
+            ok ? "ok" : body.c_str());
+    // The page receives the answer as JSON text and parses it itself, so it
+    // sees the back end's JSON exactly as written (keys in their order).
+    std::string envelope = ok ? "{\"ok\":true,\"value\":" + body + "}"
+                              : "{\"ok\":false,\"error\":" + json_string(valid_utf8(body)) + "}";
+    WebKitScriptMessageReply* reply = reply_;
+    JSCContext* context = context_;
+    auto answer = [reply, context, envelope = valid_utf8(std::move(envelope))] {
+      JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (shell->main.is_main_thread()) {
+      answer();
+    } else {
+      shell->main.post(std::move(answer));
+    }
+  }
+
+ private:
+  std::weak_ptr<GtkShell::State> shell_;
+  const std::string command_;
+  const std::string label_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const char* text) {
+  const std::string envelope = "{\"ok\":false,\"error\":" + json_string(text) + "}";
+  JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), envelope.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+// A string property of at most `limit` UTF-16 code units; none for anything
+// else. A longer string is measured, never copied.
+std::optional<std::string> short_string_property(JSCValue* object, const char* name,
+                                                 std::size_t limit) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::string> out;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    if (length != nullptr && jsc_value_is_number(length) &&
+        jsc_value_to_double(length) <= static_cast<double>(limit)) {
+      char* text = jsc_value_to_string(value);
+      out = text;
+      g_free(text);
+    }
+    g_clear_object(&length);
+  }
+  g_clear_object(&value);
+  return out;
+}
+
+// Longer than any command name; a longer one is no command call.
+constexpr std::size_t kCommandNameLimit = 256;
+
+gboolean on_script_message_signal(WebKitUserContentManager*, JSCValue* message,
+                                  WebKitScriptMessageReply* reply, gpointer data) {
+  static_cast<GtkWebviewImpl*>(data)->on_message(message, reply);
+  return TRUE;
+}
+
+constexpr const char* kDeliverEventBody =
+    "const deliver = window.__ZELO_SHELL_EVENT__;\n"
+    "return typeof deliver === 'function' ? deliver(event, payload) : 0;";
+
+struct EventDelivery {
+  std::string label;
+  std::string event;
+};
+
+void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<EventDelivery> delivery(static_cast<EventDelivery*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value == nullptr) {
+    g_debug("event %s to %s was not delivered: %s", delivery->event.c_str(),
+            delivery->label.c_str(), error != nullptr ? error->message : "no answer");
+    g_clear_error(&error);
+    return;
+  }
+  g_debug("event %s delivered to %s: %d listeners", delivery->event.c_str(),
+          delivery->label.c_str(), jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0);
+  g_object_unref(value);
+}
+
+}  // namespace
+
+void GtkWebviewImpl::add_command_channel() {
+  g_signal_connect(content_, "script-message-with-reply-received::zelo",
+                   G_CALLBACK(on_script_message_signal), this);
+  // The handler exists in the isolated world only: no script of the page,
+  // in any frame, can post to it, so nothing a page sends is read by the
+  // engine on the main loop unless the relay has let it through.
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_, kMessageHandlerName, kIsolatedWorldName);
+  // The bridge and its relay come first in the top frame of every
+  // webview, so the document-start scripts of a child webview can call
+  // commands too.
+  const std::string relay = std::string(bridge_relay_source()) + "(" + json_string(label_) +
+                            ", " + json_string(secret_) + ");";
+  WebKitUserScript* relay_script = webkit_user_script_new_for_world(
+      relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIsolatedWorldName, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, relay_script);
+  webkit_user_script_unref(relay_script);
+  const std::string bridge =
+      std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
+      (keep_early_events_ ? "true" : "false") + ");";
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, script);
+  webkit_user_script_unref(script);
+}
+
+Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
+                               std::string payload_json) {
+  auto view = state_->find_webview(target);
+  if (!view) return Error("No webview is labelled " + std::string(target));
+  state_->main.post([weak = std::weak_ptr<GtkWebviewImpl>(view), event = std::string(event),
+                     payload = std::move(payload_json)] {
+    if (auto view = weak.lock()) view->deliver_event(event, payload);
+  });
+  return {};
+}
+
+void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& payload_json) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_ || view_ == nullptr) return;
+  }
+  // Until its page has loaded, a webview has only a blank document, whose
+  // listeners the page's own document does not inherit.
+  if (events_before_load_) {
+    events_before_load_->insert_or_assign(event, payload_json);
+    return;
+  }
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(valid_utf8(event).c_str()));
+  g_variant_builder_add(&builder, "{sv}", "payload",
+                        g_variant_new_string(valid_utf8(payload_json).c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_, kDeliverEventBody, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+      on_event_delivered, new EventDelivery{label_, event});
+}
+
+void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Who calls what is settled before any argument is read, so a caller the
+  // capability table refuses costs the main loop nothing: the name and the
+  // secret are read only when short.
+  auto shell = shell_.lock();
+  std::optional<std::string> command;
+  if (jsc_value_is_object(message)) {
+    command = short_string_property(message, "command", kCommandNameLimit);
+  }
+  if (!shell || !command) {
+    reject_message(reply, message, "The message is not a command call");
+    return;
+  }
+  // The relay lives in the top frame only and is the only holder of the
+  // secret; a message without it was posted from a sub-frame.
+  const bool top_frame = short_string_property(message, "secret", secret_.size()) == secret_;
+  const std::string document_url = url();
+  g_debug("command %s called by %s (%s, %s)", command->c_str(), label_.c_str(),
+          document_url.c_str(), top_frame ? "top frame" : "sub-frame");
+  if (shell->context == nullptr ||
+      !shell->context->capabilities.admits(*command, {label_, document_url, top_frame})) {
+    reject_message(reply, message, capabilities::not_allowed_message(*command).c_str());
+    return;
+  }
+
+  CommandCall call{
+      .name = *command,
+      .webview_label = label_,
+      .document_url = document_url,
+      .top_frame = top_frame,
+      .reply = Reply(std::make_shared<ScriptReplySink>(
+          shell, reply, jsc_value_get_context(message), *command, label_)),
+  };
+  // The relay sends the arguments as JSON text, or a typed array of bytes.
+  JSCValue* args = jsc_value_object_get_property(message, "args");
+  if (args != nullptr && jsc_value_is_typed_array(args)) {
+    gsize length = 0;
+    auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(args, &length));
+    call.payload_kind = PayloadKind::kBytes;
+    call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
+  } else if (args != nullptr && jsc_value_is_string(args)) {
+    char* text = jsc_value_to_string(args);
+    call.payload = text;
+    g_free(text);
+  } else {
+    g_clear_object(&args);
+    call.reply.reject("The arguments of " + call.name + " are not JSON");
+    return;
+  }
+  g_clear_object(&args);
+
+  IpcHandler handler;
+  {
+    std::lock_guard lock(shell->mutex);
+    handler = shell->ipc_handler;
+  }
+  if (!handler) {
+    call.reply.reject("The browser is not ready for commands");
+    return;
+  }
+  handler(std::move(call));
+}
+
+}  // namespace zelo::shell::gtk
