@@ -1,6 +1,7 @@
 import "./pageArea.css";
-import { lazy, Suspense, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { invokeCommand } from "../bridge/backend";
+import { lazyComponent } from "../lazyComponent";
 import type { HistoryEntry } from "../bridge/types";
 import { currentSiteDomain } from "../shortcuts/shortcuts";
 import { useBrowserWindow, type BrowserWindowModel } from "../window/windowModel";
@@ -11,17 +12,13 @@ import { useFiltering } from "./useFiltering";
 import { ViewSlot } from "./ViewSlot";
 
 // The internal pages' code loads when one is first shown.
-const DownloadsPage = lazy(() => import("../pages/DownloadsPage").then((module) => ({ default: module.DownloadsPage })));
-const HistoryPage = lazy(() => import("../pages/HistoryPage").then((module) => ({ default: module.HistoryPage })));
-const KeyboardShortcutsPage = lazy(() =>
-  import("../pages/KeyboardShortcutsPage").then((module) => ({ default: module.KeyboardShortcutsPage })),
-);
-const SettingsPage = lazy(() => import("../pages/SettingsPage").then((module) => ({ default: module.SettingsPage })));
-const GeneralSection = lazy(() => import("../pages/GeneralSection").then((module) => ({ default: module.GeneralSection })));
-const AppearanceSection = lazy(() =>
-  import("../pages/AppearanceSection").then((module) => ({ default: module.AppearanceSection })),
-);
-const PrivacySection = lazy(() => import("../pages/PrivacySection").then((module) => ({ default: module.PrivacySection })));
+const DownloadsPage = lazyComponent(() => import("../pages/DownloadsPage").then((module) => module.DownloadsPage));
+const HistoryPage = lazyComponent(() => import("../pages/HistoryPage").then((module) => module.HistoryPage));
+const KeyboardShortcutsPage = lazyComponent(() => import("../pages/KeyboardShortcutsPage").then((module) => module.KeyboardShortcutsPage));
+const SettingsPage = lazyComponent(() => import("../pages/SettingsPage").then((module) => module.SettingsPage));
+const GeneralSection = lazyComponent(() => import("../pages/GeneralSection").then((module) => module.GeneralSection));
+const AppearanceSection = lazyComponent(() => import("../pages/AppearanceSection").then((module) => module.AppearanceSection));
+const PrivacySection = lazyComponent(() => import("../pages/PrivacySection").then((module) => module.PrivacySection));
 
 /** Wait after the last change of the history search before asking the back end. */
 export const historySearchDelayMs = 120;
@@ -141,7 +138,7 @@ export function PageArea() {
       setMessage={model.setMessage}
       toast={model.message && activeTab?.url ? model.message : undefined}
     >
-      <Suspense fallback={null}>{content}</Suspense>
+      {content}
     </ViewSlot>
   );
 }

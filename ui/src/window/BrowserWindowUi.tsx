@@ -1,5 +1,6 @@
-import { lazy, Suspense, useLayoutEffect, useRef, type CSSProperties } from "react";
+import { useLayoutEffect, useRef, type CSSProperties } from "react";
 import { useBookmarkOperations } from "../bookmarks/useBookmarkOperations";
+import { lazyComponent } from "../lazyComponent";
 import { PageArea } from "../pageArea/PageArea";
 import { usePageAreaOperations } from "../pageArea/usePageAreaOperations";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -20,9 +21,7 @@ import { useWindowKeyboard } from "./useWindowKeyboard";
 import { useWindowState } from "./useWindowState";
 
 // The bookmarks manager's code loads when the bookmarks are first shown.
-const BookmarksManager = lazy(() =>
-  import("../bookmarks/BookmarksManager").then((module) => ({ default: module.BookmarksManager })),
-);
+const BookmarksManager = lazyComponent(() => import("../bookmarks/BookmarksManager").then((module) => module.BookmarksManager));
 
 /**
  * The page every browser window shows: it mirrors the window's tabs from the back end, keeps the
@@ -65,13 +64,7 @@ export function BrowserWindowUi() {
         style={{ "--sidebar-width": `${sidebarCollapsed ? collapsedSidebarWidth : state.settings.sidebarWidth}px` } as CSSProperties}
       >
         {detached ? <DetachedTabStrip /> : null}
-        <Sidebar
-          bookmarks={
-            <Suspense fallback={null}>
-              <BookmarksManager />
-            </Suspense>
-          }
-        />
+        <Sidebar bookmarks={<BookmarksManager />} />
         <main className="main-column">
           <Toolbar />
           <PageArea />
