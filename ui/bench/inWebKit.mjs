@@ -36,6 +36,10 @@ if (process.env.ZELO_UI_SKIP_BUILD !== "1") buildPage();
 
 const starts = Number(process.argv[2] ?? 9);
 const rounds = 40;
+// Keystroke runs per side: the keystrokes of one run take about the same time, but that time
+// differs from run to run by as much as three quarters (40 to 75 ms on this machine), so each
+// side's median needs several runs.
+const typingTurns = 6;
 const tabCount = 50;
 
 const paintedSource = "const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));";
@@ -150,7 +154,7 @@ try {
   const typingBackend = fakeBackendScript({ answers: windowAnswers({ load_bookmarks: { value: bookmarks }, get_history: { value: history }, search_history: { value: history } }) });
   const uiTyping = [];
   const plainTyping = [];
-  for (let turn = 0; turn < 2; turn++) {
+  for (let turn = 0; turn < typingTurns; turn++) {
     const order = turn % 2 === 0 ? ["ui", "plain"] : ["plain", "ui"];
     for (const side of order) {
       if (side === "ui") uiTyping.push(...(await measure(`${ui.origin}/`, typingBackend + popupStandInSource, uiKeystrokes)));
