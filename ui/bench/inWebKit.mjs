@@ -4,7 +4,8 @@
 // - first tab rows: from the document's navigation start until the rows of 50 tabs are painted,
 //   vs a plain page that asks the same fake back end for the same state and lists the tabs;
 // - keystroke to suggestions painted, with 10,000 history entries and 10,000 bookmarks, vs a
-//   plain page running the same suggestions builder on the same data and listing its rows.
+//   plain page running the same suggestions builder on the same data and listing its rows (the
+//   rows the UI sends to the back end's popup are listed the same way, by a stand-in for it);
 // "Painted" is the end of the first frame after the change (an animation frame, then a task).
 // Prints medians, ranges and the ratios of the medians; nothing is asserted.
 //
@@ -20,7 +21,7 @@ import { buildPage, distRoot, uiRoot } from "../harness/harness.mjs";
 import { fakeBackendScript } from "../harness/fakeBackend.mjs";
 import { tab, windowAnswers } from "../harness/fixtures/windowData.mjs";
 import { startStaticServer } from "../harness/server.mjs";
-import { builderSource, data, words } from "./suggestionsData.mjs";
+import { builderSource, data, listRowsSource, popupStandInSource, words } from "./suggestionsData.mjs";
 
 const runner = process.env.ZELO_WEBKIT_PAGE_RUNNER ?? join(uiRoot, "../build/bench/ui_engine/zelo_webkit_page_runner");
 if (!existsSync(runner)) {
@@ -35,6 +36,10 @@ if (process.env.ZELO_UI_SKIP_BUILD !== "1") buildPage();
 
 const starts = Number(process.argv[2] ?? 9);
 const rounds = 40;
+// Keystroke runs per side: the keystrokes of one run take about the same time, but that time
+// differs from run to run by as much as three quarters (40 to 75 ms on this machine), so each
+// side's median needs several runs.
+const typingTurns = 6;
 const tabCount = 50;
 
 const paintedSource = "const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));";
@@ -80,16 +85,18 @@ const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "va
 input.focus();
 const times = [];
 for (const query of ${JSON.stringify(queries)}) {
+  const shows = window.__benchPopupShows ?? 0;
   const started = performance.now();
   setValue.call(input, query);
   input.dispatchEvent(new Event("input", { bubbles: true }));
   await painted();
   times.push(performance.now() - started);
-  if (!document.getElementById("address-suggestions")) throw new Error("no suggestions for " + query);
+  if (window.__benchPopupShows !== shows + 1) throw new Error("no suggestions for " + query);
 }
 return times;`;
 
 const plainKeystrokes = `${paintedSource}
+${listRowsSource}
 const bookmarks = await window.__ZELO_SHELL__.invoke("load_bookmarks", {});
 const history = await window.__ZELO_SHELL__.invoke("search_history", { query: "" });
 const list = document.createElement("ul");
@@ -98,11 +105,7 @@ const times = [];
 for (const query of ${JSON.stringify(queries)}) {
   const started = performance.now();
   const rows = window.__benchBuild(query, bookmarks, history);
-  list.replaceChildren(...rows.map((row) => {
-    const item = document.createElement("li");
-    item.textContent = (row.title ?? "") + " " + (row.url ?? "");
-    return item;
-  }));
+  listRows(list, rows);
   await painted();
   times.push(performance.now() - started);
   if (rows.length === 0) throw new Error("the builder found nothing for " + query);
@@ -151,10 +154,10 @@ try {
   const typingBackend = fakeBackendScript({ answers: windowAnswers({ load_bookmarks: { value: bookmarks }, get_history: { value: history }, search_history: { value: history } }) });
   const uiTyping = [];
   const plainTyping = [];
-  for (let turn = 0; turn < 2; turn++) {
+  for (let turn = 0; turn < typingTurns; turn++) {
     const order = turn % 2 === 0 ? ["ui", "plain"] : ["plain", "ui"];
     for (const side of order) {
-      if (side === "ui") uiTyping.push(...(await measure(`${ui.origin}/`, typingBackend, uiKeystrokes)));
+      if (side === "ui") uiTyping.push(...(await measure(`${ui.origin}/`, typingBackend + popupStandInSource, uiKeystrokes)));
       else plainTyping.push(...(await measure(`${plain.origin}/suggestions.html`, typingBackend, plainKeystrokes)));
     }
   }

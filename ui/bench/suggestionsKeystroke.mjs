@@ -1,10 +1,11 @@
-// Benchmark: a keystroke in the address field until its suggestions are in the page, with 10,000
-// history entries and 10,000 bookmarks, against the suggestions builder alone on the same data in
-// the same page. Reports the ratio of the medians (1.0 would mean rendering costs nothing).
+// Benchmark: a keystroke in the address field until its suggestions are in the page (listed by a
+// stand-in for the back end's popup), with 10,000 history entries and 10,000 bookmarks, against
+// the suggestions builder alone on the same data in the same page. Reports the ratio of the
+// medians (1.0 would mean rendering costs nothing).
 // Usage: node bench/suggestionsKeystroke.mjs   (ZELO_UI_SKIP_BUILD=1 reuses the last build)
 import { buildPage, startHarness } from "../harness/harness.mjs";
 import { windowAnswers } from "../harness/fixtures/windowData.mjs";
-import { builderSource, data, words } from "./suggestionsData.mjs";
+import { builderSource, data, popupStandInSource, words } from "./suggestionsData.mjs";
 
 const rounds = 60;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -19,6 +20,7 @@ try {
   await page.waitForFunction(() => window.__zeloTest.calls.some((call) => call.command === "search_history"));
   await page.waitForTimeout(300);
   await page.evaluate(builderSource());
+  await page.evaluate(popupStandInSource);
 
   const result = await page.evaluate(
     ({ rounds, words, bookmarks, history }) => {
@@ -28,11 +30,13 @@ try {
       const queries = Array.from({ length: rounds }, (_, n) => `${words[n % words.length]} ${(n % 9) + 1}`);
       const keystroke = [];
       for (const query of queries) {
+        const shows = window.__benchPopupShows ?? 0;
         const started = performance.now();
         setValue.call(input, query);
         input.dispatchEvent(new Event("input", { bubbles: true }));
-        // React commits a discrete input event before dispatch returns; the list is in the page.
-        if (!document.getElementById("address-suggestions")) throw new Error(`no suggestions for "${query}"`);
+        // React commits a discrete input event and runs its effects before dispatch returns: the
+        // rows went to the popup, whose stand-in listed them.
+        if (window.__benchPopupShows !== shows + 1) throw new Error(`no suggestions for "${query}"`);
         keystroke.push(performance.now() - started);
       }
       const builder = [];

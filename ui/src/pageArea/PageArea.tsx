@@ -117,8 +117,7 @@ export function PageArea() {
     case "start":
       content = (
         <StartPage
-          addressText={model.addressText}
-          setAddressText={model.setAddressText}
+          address={model.address}
           onSubmit={(event) => void operations.submitAddress(event)}
           onNavigate={(url) => void operations.navigateActiveTab(url)}
           hasShell={model.desktopShell}

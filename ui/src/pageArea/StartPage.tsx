@@ -1,6 +1,7 @@
 import { Search } from "lucide-react";
 import type { CSSProperties, FormEvent } from "react";
 import { PlainTextField, QuietButton } from "../bridge/controls";
+import { useAddressText, type AddressEntry } from "../toolbar/addressEntry";
 
 /** The sites the start page offers, each by the address of its home page. */
 export const suggestedSites: readonly (readonly [name: string, url: string])[] = [
@@ -10,8 +11,8 @@ export const suggestedSites: readonly (readonly [name: string, url: string])[] =
 ];
 
 export interface StartPageProps {
-  addressText: string;
-  setAddressText: (text: string) => void;
+  /** The search field shows the address field's text, and typing here changes both. */
+  address: AddressEntry;
   onSubmit: (event: FormEvent) => void;
   onNavigate: (url: string) => void;
   hasShell: boolean;
@@ -21,7 +22,8 @@ export interface StartPageProps {
 }
 
 /** What an empty tab shows: a search field and a few sites to start from. */
-export function StartPage({ addressText, setAddressText, onSubmit, onNavigate, hasShell, message, paneStyle }: StartPageProps) {
+export function StartPage({ address, onSubmit, onNavigate, hasShell, message, paneStyle }: StartPageProps) {
+  const addressText = useAddressText(address);
   return (
     <section className={paneStyle ? "start-page start-page-in-split" : "start-page"} style={paneStyle} aria-label="Start page">
       <div className="start-page-content">
@@ -39,7 +41,7 @@ export function StartPage({ addressText, setAddressText, onSubmit, onNavigate, h
             label="Search the web"
             placeholder="Search or enter a website"
             value={addressText}
-            onChange={(event) => setAddressText(event.target.value)}
+            onChange={(event) => address.change({ text: event.target.value })}
           />
           <kbd className="start-search-hint" aria-hidden="true">
             ↵

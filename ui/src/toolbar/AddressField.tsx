@@ -3,15 +3,14 @@ import { PlainTextField } from "../bridge/controls";
 import type { BookmarkNode, HistoryEntry } from "../bridge/types";
 import { SuggestionOption } from "../suggestions/SuggestionOption";
 import { buildAddressSuggestions, cycleIndex } from "../suggestions/suggestions";
+import { useAddressText, useSuggestionsOpen, type AddressEntry } from "./addressEntry";
 import { useSuggestionsPopup } from "./useSuggestionsPopup";
 
 export interface AddressFieldProps {
-  addressText: string;
-  setAddressText: (text: string) => void;
+  /** The field's text and whether its suggestions may show; the field follows it on its own. */
+  address: AddressEntry;
   bookmarks: readonly BookmarkNode[];
   history: readonly HistoryEntry[];
-  suggestionsOpen: boolean;
-  setSuggestionsOpen: (open: boolean) => void;
   fieldRef: RefObject<HTMLInputElement | null>;
   onPickSuggestion: (url: string) => void;
   /** The rows show in the back end's popup (with the desktop program) instead of under the field. */
@@ -27,7 +26,10 @@ const closeAfterBlurMs = 100;
  * in the back end's popup over the website view.
  */
 export function AddressField(props: AddressFieldProps) {
-  const { addressText, suggestionsOpen, setSuggestionsOpen } = props;
+  const { address } = props;
+  const addressText = useAddressText(address);
+  const suggestionsOpen = useSuggestionsOpen(address);
+  const closeSuggestions = () => address.change({ suggestionsOpen: false });
   const [suggestionIndex, setSuggestionIndex] = useState(0);
   const blurTimer = useRef<number | undefined>(undefined);
   const suggestions = useMemo(
@@ -45,7 +47,7 @@ export function AddressField(props: AddressFieldProps) {
       setSuggestionIndex(cycleIndex(highlighted, suggestions.length, event.key === "ArrowDown" ? 1 : -1));
     } else if (suggestionsOpen && event.key === "Escape") {
       event.preventDefault();
-      setSuggestionsOpen(false);
+      closeSuggestions();
     } else if (showing && event.key === "Enter" && suggestions[highlighted]) {
       event.preventDefault();
       props.onPickSuggestion(suggestions[highlighted].url);
@@ -70,8 +72,7 @@ export function AddressField(props: AddressFieldProps) {
         spellCheck={false}
         value={addressText}
         onChange={(event) => {
-          props.setAddressText(event.target.value);
-          setSuggestionsOpen(true);
+          address.change({ text: event.target.value, suggestionsOpen: true });
           setSuggestionIndex(0);
         }}
         onFocus={(event) => {
@@ -79,7 +80,7 @@ export function AddressField(props: AddressFieldProps) {
           event.target.select();
         }}
         onBlur={() => {
-          blurTimer.current = window.setTimeout(() => setSuggestionsOpen(false), closeAfterBlurMs);
+          blurTimer.current = window.setTimeout(closeSuggestions, closeAfterBlurMs);
         }}
         onKeyDown={onKeyDown}
       />

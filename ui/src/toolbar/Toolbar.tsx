@@ -96,12 +96,9 @@ export function Toolbar() {
           <Shield size={15} />
         </QuietButton>
         <AddressField
-          addressText={model.addressText}
-          setAddressText={model.setAddressText}
+          address={model.address}
           bookmarks={model.bookmarks.nodes}
           history={model.history}
-          suggestionsOpen={model.suggestionsOpen}
-          setSuggestionsOpen={model.setSuggestionsOpen}
           fieldRef={model.addressFieldRef}
           onPickSuggestion={(pick) => void operations.navigateActiveTab(pick)}
           nativePopup={model.desktopShell}

@@ -4,7 +4,8 @@ import { errorText, invokeCommand } from "../bridge/backend";
 export interface AddressNavigationContext {
   /** The window's active tab as it is now. */
   activeTabId: () => string | undefined;
-  setAddressText: (text: string) => void;
+  /** Shows the address in the field, with its suggestions closed. */
+  showAddress: (url: string) => void;
   closeSuggestions: () => void;
   /** Turns an internal-page tab back into an ordinary tab. */
   leaveInternalPage: (tabId: string) => void;
@@ -37,8 +38,7 @@ export function addressNavigation(context: AddressNavigationContext): AddressNav
   return {
     navigateTyped,
     async navigateActiveTab(url) {
-      context.setAddressText(url);
-      context.closeSuggestions();
+      context.showAddress(url);
       await navigateTyped(url);
     },
   };

@@ -14,8 +14,8 @@ function focusFindField(field: { current: HTMLInputElement | null }) {
 export function useToolbarOperations({ state, actions }: RegionHookInput): ToolbarOperations {
   const navigation = addressNavigation({
     activeTabId: () => state.current.activeTabId ?? undefined,
-    setAddressText: state.setAddressText,
-    closeSuggestions: () => state.setSuggestionsOpen(false),
+    showAddress: (url) => state.address.change({ text: url, suggestionsOpen: false }),
+    closeSuggestions: () => state.address.change({ suggestionsOpen: false }),
     leaveInternalPage: (tabId) => actions.current.leaveInternalPage(tabId),
     setMessage: state.setMessage,
     blurAddress: () => state.addressFieldRef.current?.blur(),
@@ -30,7 +30,7 @@ export function useToolbarOperations({ state, actions }: RegionHookInput): Toolb
     navigateActiveTab: navigation.navigateActiveTab,
     submitAddress: (event?: FormEvent) => {
       event?.preventDefault();
-      return navigation.navigateTyped(state.addressText);
+      return navigation.navigateTyped(state.address.current().text);
     },
   };
 }

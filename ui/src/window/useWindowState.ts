@@ -7,6 +7,7 @@ import type { BrowserTab, DownloadRecord, FilterSettingsView, HistoryEntry, TabS
 import { internalPageKinds, withoutTab } from "../pageArea/internalPages";
 import { readLegacyBookmarks } from "../settings/storage";
 import { reconcileTabTree } from "../tabs/tabTree";
+import { createAddressEntry } from "../toolbar/addressEntry";
 import {
   readOrganisation,
   readPreferences,
@@ -57,7 +58,7 @@ export function useWindowState(): WindowState {
   const [split, setSplit] = useState<TabSplit | null>(null);
   const [tabFavicons, setTabFavicons] = useState<Record<string, string>>({});
   const [message, setMessage] = useState("");
-  const [addressText, setAddressText] = useState("");
+  const [address] = useState(createAddressEntry);
   const [history, setHistoryState] = useState<HistoryEntry[]>([]);
   const [downloads, setDownloadsState] = useState<DownloadRecord[]>([]);
   // Lists from the back end: anything but a list counts as an empty one.
@@ -70,7 +71,6 @@ export function useWindowState(): WindowState {
   const [findBarOpen, setFindBarOpen] = useState(false);
   const [downloadsPopoverOpen, setDownloadsPopoverOpen] = useState(false);
   const addressFieldRef = useRef<HTMLInputElement | null>(null);
-  const [suggestionsOpen, setSuggestionsOpen] = useState(false);
   const findFieldRef = useRef<HTMLInputElement | null>(null);
 
   const setTabTree = useCallback(
@@ -157,15 +157,12 @@ export function useWindowState(): WindowState {
       setTabsState(snapshot.tabs);
       setActiveTabIdState(active);
       setTabsLoaded(true);
-      if (addressFollows) {
-        // The suggestions were for the text the field no longer shows.
-        setAddressText(activeUrl);
-        setSuggestionsOpen(false);
-      }
+      // The suggestions were for the text the field no longer shows.
+      if (addressFollows) address.change({ text: activeUrl, suggestionsOpen: false });
       for (const tab of navigated) leaveInternalPage(tab.id);
       tidyAfterTabList(snapshot.tabs);
     },
-    [copies, windowLabel, tidyAfterTabList, leaveInternalPage],
+    [copies, windowLabel, address, tidyAfterTabList, leaveInternalPage],
   );
 
   const setTabFavicon = useCallback((tabId: string, favicon: string | null) => {
@@ -203,11 +200,8 @@ export function useWindowState(): WindowState {
     message,
     setMessage,
     fail,
-    addressText,
-    setAddressText,
+    address,
     addressFieldRef,
-    suggestionsOpen,
-    setSuggestionsOpen,
     history,
     setHistory,
     downloads,

@@ -28,6 +28,7 @@ import type { SidebarSide, TabPosition, ThemeSetting } from "../settings/storage
 import type { ShortcutAction } from "../shortcuts/shortcuts";
 import type { ContextMenuTarget, SplitSide } from "../shortcuts/TabContextMenu";
 import type { TabTreeAction, TabTreeNode } from "../tabs/tabTree";
+import type { AddressEntry } from "../toolbar/addressEntry";
 
 /** The preferences kept in local storage (written back after every change). */
 export interface StoredSettings {
@@ -89,14 +90,14 @@ export interface WindowState {
   /** Shows a command's failure: its error text, unchanged, becomes the message. */
   fail(error: unknown): void;
 
-  /** Text of the address field and of the start page's search field. */
-  addressText: string;
-  setAddressText(text: string): void;
+  /**
+   * The address field's text (the start page's search field shows it too) and whether its
+   * suggestions may show. Not part of the window's render: only the fields that show it follow
+   * its changes, so typing renders nothing else.
+   */
+  address: AddressEntry;
   /** The address field, so that shortcuts and new tabs can focus it. */
   addressFieldRef: RefObject<HTMLInputElement | null>;
-  /** The address suggestions may show (they do while there are any). */
-  suggestionsOpen: boolean;
-  setSuggestionsOpen(open: boolean): void;
 
   history: HistoryEntry[];
   setHistory(history: HistoryEntry[]): void;

@@ -1,0 +1,66 @@
+import { act, fireEvent, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { uninstallRecordingShell } from "../testing/recordingShell";
+import { settle, startWindow } from "../testing/windowTest";
+
+// Every render of the browser window runs its state hook once: counting those counts the window's renders.
+const windowRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../window/useWindowState", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../window/useWindowState")>();
+  return {
+    useWindowState: () => {
+      windowRenders.count += 1;
+      return real.useWindowState();
+    },
+  };
+});
+
+afterEach(uninstallRecordingShell);
+
+const addressField = () => screen.getByLabelText<HTMLInputElement>("Search or enter address");
+const startPageField = () => screen.getByLabelText<HTMLInputElement>("Search the web");
+
+const bookmarks = [
+  { type: "folder", id: "folder-work", title: "Work", children: [{ type: "bookmark", id: "bm-docs", title: "Docs home", url: "https://docs.example.org/", description: "" }] },
+];
+const history = [
+  { id: "2", url: "https://docs.example.org/guide", title: "The guide", visitedAt: 1_800_000_000 },
+  { id: "1", url: "https://news.example.com/", title: "News", visitedAt: 1_799_999_000 },
+];
+
+describe("typing in the address field", () => {
+  it("renders the field alone, not the window, and sends the popup the rows of each text", async () => {
+    const { shell } = await startWindow({ answers: { load_bookmarks: { value: bookmarks }, get_history: { value: history }, search_history: { value: history } } });
+    const rendersBefore = windowRenders.count;
+    const popupRows = () => shell.argsOf("control_address_suggestions_popover").at(-1);
+    const titles = (request: Record<string, unknown> | undefined) => (request?.rows as { title: string }[]).map((row) => row.title);
+
+    fireEvent.change(addressField(), { target: { value: "doc" } });
+    expect(popupRows()).toMatchObject({ action: "show", selectedIndex: 0 });
+    expect(titles(popupRows())).toEqual(["Docs home", "The guide"]);
+    fireEvent.keyDown(addressField(), { key: "ArrowDown" });
+    expect(popupRows()).toMatchObject({ action: "show", selectedIndex: 1 });
+    fireEvent.change(addressField(), { target: { value: "news" } });
+    expect(popupRows()).toMatchObject({ action: "show", selectedIndex: 0 });
+    expect(titles(popupRows())).toEqual(["News"]);
+    fireEvent.keyDown(addressField(), { key: "Escape" });
+    expect(popupRows()).toMatchObject({ action: "close" });
+    await settle();
+
+    expect(addressField().value).toBe("news");
+    expect(windowRenders.count).toBe(rendersBefore);
+  });
+
+  it("shows one text in the address field and the start page's search field, and Enter there submits it", async () => {
+    const { shell } = await startWindow({ activeTabId: "tab-3" });
+    fireEvent.change(startPageField(), { target: { value: "from the start page" } });
+    expect(addressField().value).toBe("from the start page");
+    fireEvent.change(addressField(), { target: { value: "from the toolbar" } });
+    expect(startPageField().value).toBe("from the toolbar");
+
+    await act(async () => {
+      fireEvent.submit(startPageField().form as HTMLFormElement);
+    });
+    expect(shell.argsOf("navigate")).toEqual([{ tabId: "tab-3", url: "from the toolbar" }]);
+  });
+});
