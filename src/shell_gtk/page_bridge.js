@@ -22,6 +22,7 @@
   const apply = Reflect.apply;
   const fromCharCode = String.fromCharCode;
   const Bytes = Uint8Array;
+  const isView = ArrayBuffer.isView;
   const typedArray = Object.getPrototypeOf(Uint8Array.prototype);
   const typedArrayGetter = (name) => Object.getOwnPropertyDescriptor(typedArray, name).get;
   const bufferOf = typedArrayGetter("buffer");
@@ -39,8 +40,10 @@
   let nextCallId = 1;
 
   // A typed array's bytes as a string of char codes 0 to 255, or null for
-  // any other value.
+  // any other value. Most calls pass a plain object, which is told apart
+  // without the getters throwing for it.
   function bytesOf(value) {
+    if (!isView(value)) return null;
     let buffer, offset, length;
     try {
       buffer = apply(bufferOf, value, []);
