@@ -14,6 +14,7 @@ import {
   usePersistedOrganisation,
   usePersistedPreferences,
 } from "./windowStorage";
+import { keepUnchangedTabs } from "./keepUnchangedTabs";
 import type { CurrentCopies, InternalPageKind, SidebarView, StoredSettings, Update, WindowState } from "./windowModel";
 
 function resolve<T>(update: Update<T>, current: T): T {
@@ -143,24 +144,25 @@ export function useWindowState(): WindowState {
       if (snapshot === null || typeof snapshot !== "object" || !Array.isArray(snapshot.tabs)) return;
       if (!snapshotBelongsToWindow(snapshot.tabs, windowLabel)) return;
       const active = snapshot.activeTabId || null;
+      const tabs = keepUnchangedTabs(copies.tabs, snapshot.tabs);
       // The address field follows the active tab only when it changes, or its URL does: a title or
       // loading change of any tab must not wipe what the person is typing.
       const urlOf = (tabs: readonly BrowserTab[], id: string | null) => tabs.find((tab) => tab.id === id)?.url ?? "";
-      const activeUrl = urlOf(snapshot.tabs, active);
+      const activeUrl = urlOf(tabs, active);
       const addressFollows = active !== copies.activeTabId || activeUrl !== urlOf(copies.tabs, copies.activeTabId);
       // A tab that navigated has left its internal page, however it navigated (a row of the
       // suggestions popup navigates in the back end, without the UI).
       const urlsBefore = new Map(copies.tabs.map((tab) => [tab.id, tab.url]));
-      const navigated = snapshot.tabs.filter((tab) => urlsBefore.has(tab.id) && urlsBefore.get(tab.id) !== tab.url);
-      copies.tabs = snapshot.tabs;
+      const navigated = tabs.filter((tab) => urlsBefore.has(tab.id) && urlsBefore.get(tab.id) !== tab.url);
+      copies.tabs = tabs;
       copies.activeTabId = active;
-      setTabsState(snapshot.tabs);
+      setTabsState(tabs);
       setActiveTabIdState(active);
       setTabsLoaded(true);
       // The suggestions were for the text the field no longer shows.
       if (addressFollows) address.change({ text: activeUrl, suggestionsOpen: false });
       for (const tab of navigated) leaveInternalPage(tab.id);
-      tidyAfterTabList(snapshot.tabs);
+      tidyAfterTabList(tabs);
     },
     [copies, windowLabel, address, tidyAfterTabList, leaveInternalPage],
   );

@@ -1,0 +1,45 @@
+import { act, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { uninstallRecordingShell } from "../testing/recordingShell";
+import { defaultTabs, settle, startWindow } from "../testing/windowTest";
+
+// Every render of the browser window runs its state hook once: counting those counts the window's renders.
+const windowRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./useWindowState", async (importOriginal) => {
+  const real = await importOriginal<typeof import("./useWindowState")>();
+  return {
+    useWindowState: () => {
+      windowRenders.count += 1;
+      return real.useWindowState();
+    },
+  };
+});
+
+afterEach(uninstallRecordingShell);
+
+const snapshotOf = (titleOfTab2: string) => ({
+  tabs: defaultTabs.map((tab) => ({
+    windowLabel: "main", loading: false, canGoBack: false, canGoForward: false, private: false, zoom: 1,
+    ...tab, title: tab.id === "tab-2" ? titleOfTab2 : tab.title, active: tab.id === "tab-1",
+  })),
+  activeTabId: "tab-1",
+});
+const treeLabels = () => screen.queryAllByRole("treeitem").map((item) => item.getAttribute("aria-label"));
+
+describe("a tab list from the back end", () => {
+  it("renders nothing when it is the one shown, and renders the change when a tab changed", async () => {
+    const { shell } = await startWindow();
+    act(() => shell.emit("browser://tabs-changed", snapshotOf("Two")));
+    await settle();
+    const rendersBefore = windowRenders.count;
+
+    for (let again = 0; again < 3; again++) act(() => shell.emit("browser://tabs-changed", snapshotOf("Two")));
+    await settle();
+    expect(windowRenders.count).toBe(rendersBefore);
+
+    act(() => shell.emit("browser://tabs-changed", snapshotOf("Renamed")));
+    await settle();
+    expect(windowRenders.count).toBeGreaterThan(rendersBefore);
+    expect(treeLabels()).toContain("Renamed");
+  });
+});
