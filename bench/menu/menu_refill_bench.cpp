@@ -1,19 +1,27 @@
-// Refilling the History menu of the real menu bar, shown in a window, after
-// a visit (its ten pages move down by one) while the Bookmarks menu holds
+// Filling the Bookmarks menu of the real menu bar, shown in a window, with
 // 10,000 bookmarks in 100 folders, against a bare GTK menu bar in a window of
-// its own whose History menu has the same items and gets the same change by
-// hand (its section of pages emptied and filled again). The two take turns in
-// one run, turn about, each after the main loop has drawn what the other did. Needs a
-// display and a session bus:
+// its own given the same items all at once; then a new window opened beside
+// the full menu; then refilling the History menu after a visit (its ten pages
+// move down by one), against the bare bar's History menu given the same
+// change by hand (its section of pages emptied and filled again). The
+// History refills take turns in one run, turn about, each after the main
+// loop has drawn what the other did. Needs a display and a session bus:
 //   xvfb-run -a dbus-run-session build/bench/menu/zelo_menu_bench
 //
 // Counters:
-//   x_bare             time of the History refills / time of the bare ones
-//   bookmarks_fill_ms  the one filling of the Bookmarks menu with 10,000
+//   x_bare                    time of the History refills / time of the bare ones
+//   bookmarks_fill_ms         from the refill until every bookmark is in the menu
+//   fill_longest_turn_ms      the longest turn of the main loop meanwhile (the
+//                             refill's own included)
+//   bare_fill_ms              the bare bar's fill, one turn
+//   x_bare_longest_turn       fill_longest_turn_ms / bare_fill_ms
+//   new_window_longest_turn_ms  the longest turn while a new window with the
+//                             full bar opens and is shown
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -115,6 +123,119 @@ void let_main_loop_run() {
   while (Clock::now() < until) g_main_context_iteration(nullptr, FALSE);
 }
 
+double milliseconds(Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
+
+// Turns the main loop until `done()`, or for at most a minute; the longest
+// turn.
+template <typename Done>
+Clock::duration turn_until(Done&& done) {
+  Clock::duration longest{};
+  const auto give_up = Clock::now() + std::chrono::minutes(1);
+  while (!done() && Clock::now() < give_up) {
+    const auto start = Clock::now();
+    g_main_context_iteration(nullptr, FALSE);
+    longest = std::max(longest, Clock::now() - start);
+  }
+  return longest;
+}
+
+// The items of a menu model and of its sections and submenus.
+int count_items(GMenuModel* menu) {
+  int count = 0;
+  for (int i = 0; i < g_menu_model_get_n_items(menu); ++i) {
+    if (GMenuModel* section = g_menu_model_get_item_link(menu, i, G_MENU_LINK_SECTION)) {
+      count += count_items(section);
+      g_object_unref(section);
+      continue;
+    }
+    ++count;
+    if (GMenuModel* submenu = g_menu_model_get_item_link(menu, i, G_MENU_LINK_SUBMENU)) {
+      count += count_items(submenu);
+      g_object_unref(submenu);
+    }
+  }
+  return count;
+}
+
+// The model of the application's menu labelled `label`.
+GMenuModel* application_menu(const char* label) {
+  GMenuModel* bar = gtk_application_get_menubar(GTK_APPLICATION(g_application_get_default()));
+  for (int i = 0; i < g_menu_model_get_n_items(bar); ++i) {
+    gchar* text = nullptr;
+    if (!g_menu_model_get_item_attribute(bar, i, G_MENU_ATTRIBUTE_LABEL, "s", &text)) continue;
+    const bool same = std::string_view(text) == label;
+    g_free(text);
+    if (!same) continue;
+    GMenuModel* menu = g_menu_model_get_item_link(bar, i, G_MENU_LINK_SUBMENU);
+    g_object_unref(menu);  // the bar keeps it
+    return menu;
+  }
+  return nullptr;
+}
+
+// A plain GTK program filling the Bookmarks menu of its shown menu bar with
+// the folders of `tree` at once, each item with an action of its own; the
+// time that takes.
+Clock::duration bare_bookmarks_fill(const std::vector<records::BookmarkNode>& tree) {
+  GMenu* bar = g_menu_new();
+  GMenu* folders = g_menu_new();
+  GMenu* bookmarks = g_menu_new();
+  g_menu_append_section(bookmarks, nullptr, G_MENU_MODEL(folders));
+  g_menu_append_submenu(bar, "Bookmarks", G_MENU_MODEL(bookmarks));
+  GSimpleActionGroup* actions = g_simple_action_group_new();
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+  gtk_widget_insert_action_group(window, "bare", G_ACTION_GROUP(actions));
+  gtk_window_set_child(GTK_WINDOW(window), gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(bar)));
+  gtk_window_present(GTK_WINDOW(window));
+  while (!gtk_widget_get_mapped(window)) g_main_context_iteration(nullptr, TRUE);
+  let_main_loop_run();
+
+  const auto start = Clock::now();
+  for (const records::BookmarkNode& node : tree) {
+    const records::BookmarkFolder* folder = node.folder();
+    if (folder == nullptr) continue;
+    GMenu* submenu = g_menu_new();
+    GMenu* section = g_menu_new();
+    for (const records::BookmarkNode& child : folder->children) {
+      const records::Bookmark* bookmark = child.bookmark();
+      if (bookmark == nullptr) continue;
+      GSimpleAction* action = g_simple_action_new(("open-" + bookmark->id).c_str(), nullptr);
+      g_action_map_add_action(G_ACTION_MAP(actions), G_ACTION(action));
+      g_object_unref(action);
+      g_menu_append(section, bookmark->title.c_str(), ("bare.open-" + bookmark->id).c_str());
+    }
+    g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+    g_menu_append_submenu(folders, folder->title.c_str(), G_MENU_MODEL(submenu));
+    g_object_unref(section);
+    g_object_unref(submenu);
+  }
+  const Clock::duration took = Clock::now() - start;
+
+  gtk_window_destroy(GTK_WINDOW(window));
+  g_object_unref(actions);
+  g_object_unref(bookmarks);
+  g_object_unref(folders);
+  g_object_unref(bar);
+  return took;
+}
+
+// Opens a window with the application's menu bar, as a new browser window
+// has, and closes it once shown; the longest turn of the main loop meanwhile.
+Clock::duration new_window_longest_turn() {
+  const auto start = Clock::now();
+  GtkWidget* window = gtk_application_window_new(GTK_APPLICATION(g_application_get_default()));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
+  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+  gtk_window_present(GTK_WINDOW(window));
+  const Clock::duration opening = Clock::now() - start;
+  const Clock::duration longest = turn_until([&] { return gtk_widget_get_mapped(window); });
+  let_main_loop_run();
+  gtk_window_destroy(GTK_WINDOW(window));
+  let_main_loop_run();
+  return std::max(opening, longest);
+}
+
 void HistoryRefillBesideTenThousandBookmarks(benchmark::State& run) {
   bench::GtkBenchRun bench_run(run, "io.zelobrowser.MenuBench");
   if (!bench_run.ready()) return;
@@ -128,10 +249,28 @@ void HistoryRefillBesideTenThousandBookmarks(benchmark::State& run) {
     while (!gtk_widget_get_mapped(GTK_WIDGET(window->native()))) g_main_context_iteration(nullptr, TRUE);
     if (auto installed = menu::install_menu_bar(shell); !installed) return installed;
 
+    GMenuModel* bookmarks_menu = application_menu("Bookmarks");
+    if (bookmarks_menu == nullptr) return Error("no Bookmarks menu");
+    // Its two items (import and export) in first.
+    constexpr int kBefore = 2;
+    turn_until([&] { return count_items(bookmarks_menu) == kBefore; });
+    let_main_loop_run();
+    const std::vector<records::BookmarkNode> tree = bookmark_tree();
     const auto fill_start = Clock::now();
-    if (auto filled = menu::refill_bookmarks_menu(shell, bookmark_tree()); !filled) return filled;
-    run.counters["bookmarks_fill_ms"] =
-        std::chrono::duration<double, std::milli>(Clock::now() - fill_start).count();
+    if (auto filled = menu::refill_bookmarks_menu(shell, tree); !filled) return filled;
+    const Clock::duration refill_call = Clock::now() - fill_start;
+    // The 100 folders and their 10,000 bookmarks come before the two.
+    constexpr int kAfter = kBefore + 100 * 101;
+    const Clock::duration longest_turn = turn_until([&] { return count_items(bookmarks_menu) == kAfter; });
+    if (count_items(bookmarks_menu) != kAfter) return Error("the Bookmarks menu did not fill");
+    run.counters["bookmarks_fill_ms"] = milliseconds(Clock::now() - fill_start);
+    const Clock::duration fill_longest = std::max(refill_call, longest_turn);
+    run.counters["fill_longest_turn_ms"] = milliseconds(fill_longest);
+    let_main_loop_run();
+    const Clock::duration bare_fill = bare_bookmarks_fill(tree);
+    run.counters["bare_fill_ms"] = milliseconds(bare_fill);
+    run.counters["x_bare_longest_turn"] = milliseconds(fill_longest) / milliseconds(bare_fill);
+    run.counters["new_window_longest_turn_ms"] = milliseconds(new_window_longest_turn());
 
     BareMenuBar bare;
     int newest = 10;

@@ -100,6 +100,15 @@ bool has_action(const MenuItem& item) {
   return (item.kind == Kind::kItem || item.kind == Kind::kCheck) && item.enabled;
 }
 
+// The action of each item of `items` and their submenus that has one, once
+// per item, added to `names`.
+void action_names(Items items, std::vector<std::string>& names) {
+  for (const MenuItem& item : items) {
+    if (has_action(item)) names.push_back(action_name(item.id));
+    action_names(item.children, names);
+  }
+}
+
 MenuItem* find_submenu(std::vector<MenuItem>& items, std::string_view id) {
   for (MenuItem& item : items) {
     if (item.kind != Kind::kSubmenu) continue;
@@ -151,13 +160,17 @@ void on_item_action(GSimpleAction* action, GVariant*, gpointer data) {
 
 NativeMenuBar::NativeMenuBar(GtkApplication* application,
                              std::function<void(const std::string&)> on_chosen)
-    : application_(application), on_chosen_(std::move(on_chosen)), bar_model_(g_menu_new()) {
+    : application_(application),
+      on_chosen_(std::move(on_chosen)),
+      bar_model_(g_menu_new()),
+      steps_([this](const std::string& name) { drop_action(name); }) {
   gtk_application_set_menubar(application_, G_MENU_MODEL(bar_model_));
   add_edit_actions(application_);
 }
 
 NativeMenuBar::~NativeMenuBar() {
   if (closed_check_ != 0) g_source_remove(closed_check_);
+  if (next_slice_ != 0) g_source_remove(next_slice_);
   for_each_bar_menu(application_, [this](GtkWidget* menu) {
     g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(&on_menu_closed), this);
   });
@@ -198,12 +211,13 @@ bool NativeMenuBar::any_menu_open() const {
 }
 
 void NativeMenuBar::apply_when_closed() {
-  if (waiting_.empty()) return;
+  if (waiting_.empty() && steps_.empty()) return;
   if (any_menu_open()) {
     g_debug("menu bar change waits for the open menu to close");
     watch_open_menus();
     return;
   }
+  const bool none_waiting = steps_.empty();
   std::vector<Change> changes = std::exchange(waiting_, {});
   for (Change& change : changes) {
     if (!change.submenu_id) {
@@ -216,6 +230,34 @@ void NativeMenuBar::apply_when_closed() {
     refill(model->second, shown->children, change.items);
     shown->children = std::move(change.items);
   }
+  // A small change with nothing before it is shown at once; the rest a slice
+  // per turn, from the next turn on.
+  if (none_waiting && steps_.size() <= kSliceSteps) steps_.make(kSliceSteps, G_MAXINT64);
+  make_steps_later();
+}
+
+void NativeMenuBar::make_steps_later() {
+  if (steps_.empty() || next_slice_ != 0) return;
+  // At idle priority, so input, drawing and a new window's first frame come
+  // first.
+  next_slice_ = g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<NativeMenuBar*>(data);
+        self->next_slice_ = 0;
+        self->make_slice();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void NativeMenuBar::make_slice() {
+  if (any_menu_open()) {
+    // Going on once the last menu has closed.
+    watch_open_menus();
+    return;
+  }
+  steps_.make(kSliceSteps, g_get_monotonic_time() + kSliceMicroseconds);
+  make_steps_later();
 }
 
 void NativeMenuBar::watch_open_menus() {
@@ -243,6 +285,8 @@ void NativeMenuBar::on_menu_closed(GtkWidget* popover, gpointer data) {
 }
 
 void NativeMenuBar::replace_bar(const std::vector<MenuItem>& bar) {
+  // Nothing of the shown bar stays, so the steps still waiting on it are moot.
+  steps_.abandon();
   g_menu_remove_all(bar_model_);
   forget(shown_);
   // The bar holds the top-level menus themselves (the menu bar shows no
@@ -250,9 +294,9 @@ void NativeMenuBar::replace_bar(const std::vector<MenuItem>& bar) {
   for (const MenuItem& item : bar) {
     if (item.kind != Kind::kSubmenu) continue;
     GMenu* menu = g_menu_new();
-    fill(menu, item.children);
     keep_submenu(item.id, menu);
     g_menu_append_submenu(bar_model_, menu_label(item.text).c_str(), G_MENU_MODEL(menu));
+    queue_sections(menu, 0, menu_sections(item.children));
     g_object_unref(menu);
   }
   shown_ = bar;
@@ -263,69 +307,64 @@ void NativeMenuBar::refill(GMenu* menu, const std::vector<MenuItem>& old_items,
   const MenuPatch patch = plan_menu_patch(old_items, new_items);
 
   // Submenu ids are let go before the new items claim them; actions only
-  // after, so that an item that comes back keeps its action.
+  // once the removed items are gone, so that an item that comes back keeps
+  // its action.
   for (const SectionPatch& section : patch.changed) forget_submenus(section.removed);
   for (Items section : patch.removed_sections) forget_submenus(section);
-  std::vector<std::vector<GMenuItem*>> entries;
-  for (const SectionPatch& section : patch.changed) {
-    std::vector<GMenuItem*>& made = entries.emplace_back();
-    for (const MenuItem& item : section.added) made.push_back(build_entry(item));
-  }
-  std::vector<GMenu*> added_sections;
-  for (Items section : patch.added_sections) added_sections.push_back(build_section(section));
 
-  for (std::size_t p = 0; p < patch.changed.size(); ++p) {
-    const SectionPatch& change = patch.changed[p];
-    GMenuModel* section = g_menu_model_get_item_link(G_MENU_MODEL(menu), static_cast<int>(change.section),
-                                                     G_MENU_LINK_SECTION);
+  for (const SectionPatch& change : patch.changed) {
+    const int section = static_cast<int>(change.section);
     for (std::size_t i = change.at + change.removed.size(); i-- > change.at;) {
-      g_menu_remove(G_MENU(section), static_cast<int>(i));
+      steps_.remove(menu, section, static_cast<int>(i));
     }
-    for (std::size_t i = 0; i < entries[p].size(); ++i) {
-      g_menu_insert_item(G_MENU(section), static_cast<int>(change.at + i), entries[p][i]);
-      g_object_unref(entries[p][i]);
+    for (std::size_t i = 0; i < change.added.size(); ++i) {
+      queue_item(menu, section, static_cast<int>(change.at + i), change.added[i]);
     }
-    g_object_unref(section);
   }
   for (std::size_t i = patch.common_sections + patch.removed_sections.size(); i-- > patch.common_sections;) {
-    g_menu_remove(menu, static_cast<int>(i));
+    steps_.remove(menu, MenuSteps::kWholeMenu, static_cast<int>(i));
   }
-  for (GMenu* section : added_sections) {
-    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-    g_object_unref(section);
-  }
+  queue_sections(menu, patch.common_sections, patch.added_sections);
 
-  for (const SectionPatch& section : patch.changed) drop_actions(section.removed);
-  for (Items section : patch.removed_sections) drop_actions(section);
+  std::vector<std::string> gone;
+  for (const SectionPatch& section : patch.changed) action_names(section.removed, gone);
+  for (Items section : patch.removed_sections) action_names(section, gone);
+  steps_.drop_actions(std::move(gone));
 }
 
-void NativeMenuBar::fill(GMenu* menu, const std::vector<MenuItem>& items) {
-  for (Items run : menu_sections(items)) {
-    GMenu* section = build_section(run);
-    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
-    g_object_unref(section);
-  }
-}
-
-GMenu* NativeMenuBar::build_section(Items items) {
-  GMenu* section = g_menu_new();
-  for (const MenuItem& item : items) {
-    GMenuItem* entry = build_entry(item);
-    g_menu_append_item(section, entry);
+void NativeMenuBar::queue_sections(GMenu* menu, std::size_t first_section,
+                                   const std::vector<Items>& runs) {
+  for (std::size_t s = 0; s < runs.size(); ++s) {
+    GMenu* section = g_menu_new();
+    GMenuItem* entry = g_menu_item_new_section(nullptr, G_MENU_MODEL(section));
+    steps_.insert(menu, MenuSteps::kWholeMenu, MenuSteps::kAtEnd, entry);
     g_object_unref(entry);
+    g_object_unref(section);
+    for (const MenuItem& item : runs[s]) {
+      queue_item(menu, static_cast<int>(first_section + s), MenuSteps::kAtEnd, item);
+    }
   }
-  return section;
+}
+
+void NativeMenuBar::queue_item(GMenu* menu, int section, int at, const MenuItem& item) {
+  if (item.kind != Kind::kSubmenu) {
+    GMenuItem* entry = build_entry(item);
+    steps_.insert(menu, section, at, entry);
+    g_object_unref(entry);
+    return;
+  }
+  // The submenu enters empty, so that its items' widgets are built a slice
+  // at a time as well.
+  GMenu* submenu = g_menu_new();
+  keep_submenu(item.id, submenu);
+  GMenuItem* entry = g_menu_item_new_submenu(menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
+  steps_.insert(menu, section, at, entry);
+  g_object_unref(entry);
+  queue_sections(submenu, 0, menu_sections(item.children));
+  g_object_unref(submenu);
 }
 
 GMenuItem* NativeMenuBar::build_entry(const MenuItem& item) {
-  if (item.kind == Kind::kSubmenu) {
-    GMenu* submenu = g_menu_new();
-    fill(submenu, item.children);
-    keep_submenu(item.id, submenu);
-    GMenuItem* entry = g_menu_item_new_submenu(menu_label(item.text).c_str(), G_MENU_MODEL(submenu));
-    g_object_unref(submenu);
-    return entry;
-  }
   if (item.kind != Kind::kItem && item.kind != Kind::kCheck) {
     for (const EditAction& edit : kEditActions) {
       if (edit.kind != item.kind) continue;
@@ -366,7 +405,9 @@ void NativeMenuBar::keep_submenu(const std::string& id, GMenu* menu) {
 
 void NativeMenuBar::forget(Items items) {
   forget_submenus(items);
-  drop_actions(items);
+  std::vector<std::string> gone;
+  action_names(items, gone);
+  for (const std::string& name : gone) drop_action(name);
 }
 
 void NativeMenuBar::forget_submenus(Items items) {
@@ -377,13 +418,6 @@ void NativeMenuBar::forget_submenus(Items items) {
       submenus_.erase(found);
     }
     forget_submenus(item.children);
-  }
-}
-
-void NativeMenuBar::drop_actions(Items items) {
-  for (const MenuItem& item : items) {
-    if (has_action(item)) drop_action(action_name(item.id));
-    drop_actions(item.children);
   }
 }
 

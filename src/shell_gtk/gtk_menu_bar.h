@@ -12,6 +12,13 @@
 // when one changes under it. So while any menu of the bar is open in any
 // window, changes wait; once the last one has closed, the latest content of
 // each changed menu is shown.
+//
+// Each window's bar builds an item's widgets as the item enters a model, so a
+// change is made a slice of items per turn of the main loop (MenuSteps): a
+// menu of thousands of bookmarks fills over a few seconds without holding the
+// loop. A submenu enters empty and its items follow it. What `shown_` holds is
+// what the models hold once the waiting steps are made, and later changes are
+// planned against it; the steps too wait while a menu is open.
 
 #include <gtk/gtk.h>
 
@@ -24,6 +31,7 @@
 #include <vector>
 
 #include "shell/shell.h"
+#include "shell_gtk/menu_steps.h"
 
 namespace zelo::shell::gtk {
 
@@ -57,21 +65,33 @@ class NativeMenuBar {
   // Whether a menu of the bar is open in any window of the application.
   bool any_menu_open() const;
   void apply_when_closed();
+  // A slice of steps builds the widgets of at most this many items in every
+  // window, and ends early once it has taken this long.
+  static constexpr std::size_t kSliceSteps = 200;
+  static constexpr gint64 kSliceMicroseconds = 8000;
+  // Makes the waiting steps a slice per turn, from the next turn on, holding
+  // back while a menu is open.
+  void make_steps_later();
+  void make_slice();
   void watch_open_menus();
   static void on_menu_closed(GtkWidget* popover, gpointer self);
 
   void replace_bar(const std::vector<MenuItem>& bar);
   void refill(GMenu* menu, const std::vector<MenuItem>& old_items,
               const std::vector<MenuItem>& new_items);
-  void fill(GMenu* menu, const std::vector<MenuItem>& items);
-  GMenu* build_section(std::span<const MenuItem> items);
+  // Queues appending a section per run of `items` to the empty or sectioned
+  // `menu`, whose first new section gets the index `first_section`.
+  void queue_sections(GMenu* menu, std::size_t first_section,
+                      const std::vector<std::span<const MenuItem>>& runs);
+  // Queues inserting `item` (and then its submenu's items) at `at` in section
+  // `section` of `menu`.
+  void queue_item(GMenu* menu, int section, int at, const MenuItem& item);
   GMenuItem* build_entry(const MenuItem& item);
   void keep_submenu(const std::string& id, GMenu* menu);
   // Undo what building `items` registered: their submenus' models and their
   // actions.
   void forget(std::span<const MenuItem> items);
   void forget_submenus(std::span<const MenuItem> items);
-  void drop_actions(std::span<const MenuItem> items);
 
   void use_action(const MenuItem& item, const std::string& name);
   void drop_action(const std::string& name);
@@ -85,7 +105,9 @@ class NativeMenuBar {
   // How many shown items use each action.
   std::map<std::string, int, std::less<>> action_uses_;
   std::vector<Change> waiting_;
+  MenuSteps steps_;
   guint closed_check_ = 0;  // idle source that looks again once a menu closed
+  guint next_slice_ = 0;    // idle source that makes the next slice of steps
 };
 
 // A GTK accelerator ("<Control><Shift>n") for a menu accelerator text

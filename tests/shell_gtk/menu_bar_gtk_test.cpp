@@ -1,7 +1,10 @@
-// The menu bar of the GTK shell under real pointer and key input: a refill
-// under an open menu waits until the menu has closed and then shows, the bar
-// keeps working afterwards, and refilling the History menu leaves a
-// Bookmarks menu of 10,000 bookmarks untouched.
+// The menu bar of the GTK shell under real pointer and key input: a Bookmarks
+// menu of 10,000 bookmarks fills over several turns, holding back while a
+// menu is open, and ends up with every item in order; a refill that arrives
+// while it is still filling shows exactly the newest items; a refill under an
+// open menu waits until the menu has closed and then shows, the bar keeps
+// working afterwards, and refilling the History menu leaves the Bookmarks
+// menu untouched.
 
 #include <gtest/gtest.h>
 
@@ -46,14 +49,16 @@ MenuItem item(std::string id, std::string text) {
   return {.kind = Kind::kItem, .id = std::move(id), .text = std::move(text)};
 }
 
-// 10,000 bookmarks in 100 folders, then "Import Bookmarks…".
-std::vector<MenuItem> bookmark_items() {
+// `folders` folders of 100 bookmarks each (10,000 bookmarks in 100 folders
+// by default), then "Import Bookmarks…". Bookmarks are named and numbered
+// with `prefix`.
+std::vector<MenuItem> bookmark_items(int folders = 100, const std::string& prefix = "") {
   std::vector<MenuItem> items;
-  for (int f = 0; f < 100; ++f) {
+  for (int f = 0; f < folders; ++f) {
     MenuItem folder{.kind = Kind::kSubmenu, .id = "bookmark-folder-" + std::to_string(f),
                     .text = "Folder " + std::to_string(f)};
     for (int b = 0; b < 100; ++b) {
-      const std::string n = std::to_string(f * 100 + b);
+      const std::string n = prefix + std::to_string(f * 100 + b);
       folder.children.push_back(item("bookmark-open-" + n, "Bookmark " + n));
     }
     items.push_back(std::move(folder));
@@ -92,6 +97,77 @@ std::string label_at(GMenuModel* section, int index) {
   std::string out = label;
   g_free(label);
   return out;
+}
+
+std::string action_at(GMenuModel* section, int index) {
+  gchar* action = nullptr;
+  if (!g_menu_model_get_item_attribute(section, index, G_MENU_ATTRIBUTE_ACTION, "s", &action)) return {};
+  std::string out = action;
+  g_free(action);
+  return out;
+}
+
+// What a menu model holds, depth first, a line each: "section" where a
+// section starts, an item's label and action, and "{" and "}" around the
+// items of a submenu.
+std::vector<std::string> model_lines(GMenuModel* menu) {
+  std::vector<std::string> lines;
+  struct Walk {
+    std::vector<std::string>& lines;
+    void operator()(GMenuModel* menu) const {
+      for (int i = 0; i < g_menu_model_get_n_items(menu); ++i) {
+        if (GMenuModel* section = g_menu_model_get_item_link(menu, i, G_MENU_LINK_SECTION)) {
+          lines.push_back("section");
+          (*this)(section);
+          g_object_unref(section);
+          continue;
+        }
+        lines.push_back(label_at(menu, i) + " " + action_at(menu, i));
+        if (GMenuModel* submenu = g_menu_model_get_item_link(menu, i, G_MENU_LINK_SUBMENU)) {
+          lines.push_back("{");
+          (*this)(submenu);
+          lines.push_back("}");
+          g_object_unref(submenu);
+        }
+      }
+    }
+  };
+  Walk{lines}(menu);
+  return lines;
+}
+
+// The lines of `model_lines` for a menu showing `items` (plain items with
+// plain ids and submenus): a section per run of items between separators.
+std::vector<std::string> expected_lines(const std::vector<MenuItem>& items) {
+  std::vector<std::string> lines;
+  struct Walk {
+    std::vector<std::string>& lines;
+    void operator()(const std::vector<MenuItem>& items) const {
+      bool in_section = false;
+      for (const MenuItem& item : items) {
+        if (item.kind == Kind::kSeparator) {
+          in_section = false;
+          continue;
+        }
+        if (!in_section) lines.push_back("section");
+        in_section = true;
+        if (item.kind != Kind::kSubmenu) {
+          lines.push_back(item.text + " app.menu-item-" + item.id);
+          continue;
+        }
+        lines.push_back(item.text + " ");
+        lines.push_back("{");
+        (*this)(item.children);
+        lines.push_back("}");
+      }
+    }
+  };
+  Walk{lines}(items);
+  return lines;
+}
+
+bool has_app_action(const std::string& name) {
+  return g_action_map_lookup_action(G_ACTION_MAP(g_application_get_default()), name.c_str()) != nullptr;
 }
 
 // Counts the "items-changed" signals of the models it watches.
@@ -172,7 +248,7 @@ void turn_main_loop(int times) {
 
 class MenuBarGtkTest : public testing_support::OwnHomeTest {};
 
-TEST_F(MenuBarGtkTest, RefillsWaitForAnOpenMenuAndTouchOnlyTheirOwnMenu) {
+TEST_F(MenuBarGtkTest, BookmarksFillInSlicesAndRefillsWaitForAnOpenMenu) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
   g_log_set_writer_func(count_toolkit_warnings, nullptr, nullptr);
   GtkShell shell;
@@ -194,14 +270,38 @@ TEST_F(MenuBarGtkTest, RefillsWaitForAnOpenMenuAndTouchOnlyTheirOwnMenu) {
                                     {.kind = Kind::kSubmenu, .id = "history-menu", .text = "History",
                                      .children = history_items(10)}})
                     .ok());
+    const std::vector<std::string> all_bookmarks = expected_lines(bookmark_items());
+    EXPECT_LT(model_lines(bar_menu(0)).size(), all_bookmarks.size() / 10)
+        << "10,000 bookmarks are not put into the menu all at once";
     EXPECT_TRUE(wait_until([&] {
       const std::vector<GtkWidget*> items = bar_items(window->native());
       return items.size() == 2 && gtk_widget_get_mapped(items[1]) && shell.focused_window() != nullptr;
     }));
     const std::vector<GtkWidget*> items = bar_items(window->native());
     if (items.size() != 2) return Error("no menu bar");
+    GtkWidget* bookmarks_menu = menu_of(items[0]);
     GtkWidget* history_menu = menu_of(items[1]);
-    if (history_menu == nullptr) return Error("no History menu");
+    if (bookmarks_menu == nullptr || history_menu == nullptr) return Error("no Bookmarks or History menu");
+
+    {
+      SCOPED_TRACE("the filling holds back while a menu is open, then goes on to every bookmark in order");
+      // Opened once the first folders are in.
+      EXPECT_TRUE(wait_until([&] { return model_lines(bar_menu(0)).size() > 100; }));
+      EXPECT_TRUE(click_middle(items[0]));
+      EXPECT_TRUE(wait_until([&] { return gtk_widget_get_mapped(bookmarks_menu); }));
+      const std::vector<std::string> while_open = model_lines(bar_menu(0));
+      EXPECT_GT(while_open.size(), 0u);
+      EXPECT_LT(while_open.size(), all_bookmarks.size()) << "the menu opened once the filling had ended";
+      turn_main_loop(200);
+      EXPECT_TRUE(gtk_widget_get_mapped(bookmarks_menu));
+      EXPECT_EQ(model_lines(bar_menu(0)), while_open);
+      EXPECT_TRUE(press_key("Escape"));
+      EXPECT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(bookmarks_menu); }));
+      EXPECT_TRUE(wait_until([&] { return model_lines(bar_menu(0)) == all_bookmarks; }));
+      EXPECT_TRUE(has_app_action("menu-item-bookmark-open-9999"));
+      // History, after Bookmarks in the bar, comes after it.
+      EXPECT_TRUE(wait_until([&] { return model_lines(bar_menu(1)) == expected_lines(history_items(10)); }));
+    }
 
     GMenuModel* bookmarks = bar_menu(0);
     GMenuModel* history = bar_menu(1);
@@ -272,6 +372,23 @@ TEST_F(MenuBarGtkTest, RefillsWaitForAnOpenMenuAndTouchOnlyTheirOwnMenu) {
         EXPECT_EQ(*chosen, std::vector<std::string>{"history-open-13"});
       }
       EXPECT_TRUE(wait_until([&] { return !gtk_widget_get_mapped(history_menu); }));
+    }
+    {
+      SCOPED_TRACE("a refill while the filling goes on shows exactly the newest items");
+      // Every folder renamed: the whole menu is emptied and filled again.
+      std::vector<MenuItem> renamed = bookmark_items(100, "old-");
+      EXPECT_TRUE(shell.set_submenu_items("bookmarks-menu", renamed).ok());
+      turn_main_loop(20);
+      EXPECT_NE(model_lines(bar_menu(0)), expected_lines(renamed)) << "the filling had ended";
+      const std::vector<MenuItem> newest = bookmark_items(50, "new-");
+      EXPECT_TRUE(shell.set_submenu_items("bookmarks-menu", newest).ok());
+      EXPECT_TRUE(wait_until([&] { return model_lines(bar_menu(0)) == expected_lines(newest); }));
+      turn_main_loop(200);
+      EXPECT_EQ(model_lines(bar_menu(0)), expected_lines(newest)) << "nothing more arrives afterwards";
+      // The actions of items no longer shown are gone; those shown are there.
+      EXPECT_FALSE(has_app_action("menu-item-bookmark-open-old-0"));
+      EXPECT_FALSE(has_app_action("menu-item-bookmark-open-9999"));
+      EXPECT_TRUE(has_app_action("menu-item-bookmark-open-new-4999"));
     }
     EXPECT_EQ(toolkit_warnings.load(), 0);
     (void)window->close();
