@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from "react";
+import { useLayoutEffect, type RefObject } from "react";
 import { invokeCommand, listenEvent } from "../bridge/backend";
 import type {
   BookmarkNode,
@@ -76,9 +76,12 @@ async function subscribeInOrder(
  * and the lists. A failed subscription or query before the bookmarks becomes the message and
  * start-up goes on; a failure from loading the bookmarks on skips the remaining steps and becomes
  * the message. The window stays usable with what it received so far.
+ *
+ * It starts as soon as the first render is in the document, before the page paints it, so the
+ * back end answers the first calls while the engine lays out and paints the window.
  */
 export function useStartup(state: WindowState, actions: RefObject<WindowOperations>): void {
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!state.desktopShell) {
       state.dispatchBookmarks({ type: "loaded" });
       return;
