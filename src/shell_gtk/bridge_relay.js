@@ -1,6 +1,7 @@
-// The shell's relay in every webview's top frame, in an isolated script world
-// where the page cannot reach it: the only script that can post to the
-// shell's message handler, which is registered in this world alone. It reads
+// The shell's relay in the top frame of a webview that shows websites, in an
+// isolated script world where the page cannot reach it: the only script that
+// can post to the shell's message handler, which is registered in this world
+// alone. It reads
 // the calls of the page bridge (page_bridge.js) from "zelo-shell-call" DOM
 // events and answers with "zelo-shell-answer" events, both carrying text.
 //
@@ -9,7 +10,8 @@
 // or the arguments of a website tab (`page-*`) above 1 MiB, which no page
 // command needs, are refused without posting. Messages carry the secret of
 // the webview, so the shell can tell this relay's calls from anything else
-// posted in this world.
+// posted in this world, and their arguments as JSON text (`args`) or bytes
+// as char codes 0 to 255 (`bytes`).
 (function (windowLabel, secret) {
   "use strict";
   const handler = window.webkit.messageHandlers.zelo;
@@ -23,12 +25,6 @@
 
   function refuse(id, message) {
     answer(id, JSON.stringify({ ok: false, error: message }));
-  }
-
-  function bytesOf(text) {
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return bytes;
   }
 
   // A call reads "<id>,<kind>,<name length>:<name><arguments>", the kind
@@ -53,8 +49,10 @@
       return;
     }
     const text = detail.slice(argumentsStart);
-    const args = head[2] === "bytes" ? bytesOf(text) : text;
-    post({ secret: secret, command: command, args: args }).then(
+    const call = head[2] === "bytes"
+      ? { secret: secret, command: command, bytes: text }
+      : { secret: secret, command: command, args: text };
+    post(call).then(
       function (reply) {
         answer(id, reply);
       },

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "json/writer.h"
+#include "shell/app_origin.h"
 #include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -98,6 +99,40 @@ std::optional<std::string> short_string_property(JSCValue* object, const char* n
   return out;
 }
 
+// A string property as UTF-8, NUL characters kept; none for anything else.
+std::optional<std::string> string_property(JSCValue* object, const char* name) {
+  JSCValue* value = jsc_value_object_get_property(object, name);
+  std::optional<std::string> out;
+  if (value != nullptr && jsc_value_is_string(value)) {
+    GBytes* text = jsc_value_to_string_as_bytes(value);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
+    out.emplace(data != nullptr ? data : "", size);
+    g_bytes_unref(text);
+  }
+  g_clear_object(&value);
+  return out;
+}
+
+// Turns the UTF-8 text of char codes 0 to 255 into those bytes, in place;
+// false when the text holds any other character.
+bool bytes_of_char_codes(std::string& text) {
+  std::size_t out = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      text[out++] = static_cast<char>(lead);
+      continue;
+    }
+    if ((lead != 0xc2 && lead != 0xc3) || at + 1 == text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[++at]);
+    if ((next & 0xc0) != 0x80) return false;
+    text[out++] = static_cast<char>(((lead & 0x03) << 6) | (next & 0x3f));
+  }
+  text.resize(out);
+  return true;
+}
+
 // Longer than any command name; a longer one is no command call.
 constexpr std::size_t kCommandNameLimit = 256;
 
@@ -137,6 +172,17 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
 void GtkWebviewImpl::add_command_channel() {
   g_signal_connect(content_, "script-message-with-reply-received::zelo",
                    G_CALLBACK(on_script_message_signal), this);
+  if (app_content_only_) {
+    // No one else's page runs in this webview's top frame: the bridge
+    // itself posts to the handler, in the page's world, with the secret.
+    // It is injected into the application's own documents only, so a
+    // document of another origin never holds the secret, and a frame inside
+    // the page has neither bridge nor secret.
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_, kMessageHandlerName, nullptr);
+    add_page_bridge(secret_);
+    return;
+  }
   // The handler exists in the isolated world only: no script of the page,
   // in any frame, can post to it, so nothing a page sends is read by the
   // engine on the main loop unless the relay has let it through.
@@ -152,12 +198,20 @@ void GtkWebviewImpl::add_command_channel() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIsolatedWorldName, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, relay_script);
   webkit_user_script_unref(relay_script);
-  const std::string bridge =
-      std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
-      (keep_early_events_ ? "true" : "false") + ");";
+  add_page_bridge(std::nullopt);
+}
+
+void GtkWebviewImpl::add_page_bridge(const std::optional<std::string>& secret) {
+  const std::string bridge = std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
+                             (keep_early_events_ ? "true" : "false") + ", " +
+                             (secret ? json_string(*secret) : "null") + ");";
+  // Only documents of the application's own origin get a bridge that holds
+  // the secret.
+  const std::string app_pages = std::string(kAppOrigin) + "/*";
+  const char* const app_only[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, secret ? app_only : nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 }
@@ -207,8 +261,8 @@ void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* rep
     reject_message(reply, message, "The message is not a command call");
     return;
   }
-  // The relay lives in the top frame only and is the only holder of the
-  // secret; a message without it was posted from a sub-frame.
+  // Only the top frame's bridge (or, in a website tab, its relay) holds the
+  // secret; a message without it was posted from a frame inside the page.
   const bool top_frame = short_string_property(message, "secret", secret_.size()) == secret_;
   const std::string document_url = url();
   g_debug("command %s called by %s (%s, %s)", command->c_str(), label_.c_str(),
@@ -227,23 +281,17 @@ void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* rep
       .reply = Reply(std::make_shared<ScriptReplySink>(
           shell, reply, jsc_value_get_context(message), *command, label_)),
   };
-  // The relay sends the arguments as JSON text, or a typed array of bytes.
-  JSCValue* args = jsc_value_object_get_property(message, "args");
-  if (args != nullptr && jsc_value_is_typed_array(args)) {
-    gsize length = 0;
-    auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(args, &length));
+  // The arguments come as JSON text, or as bytes: a string of char codes
+  // 0 to 255 (a typed array would reach the shell as a plain object).
+  if (auto json = string_property(message, "args")) {
+    call.payload = std::move(*json);
+  } else if (auto text = string_property(message, "bytes"); text && bytes_of_char_codes(*text)) {
     call.payload_kind = PayloadKind::kBytes;
-    call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
-  } else if (args != nullptr && jsc_value_is_string(args)) {
-    char* text = jsc_value_to_string(args);
-    call.payload = text;
-    g_free(text);
+    call.payload = std::move(*text);
   } else {
-    g_clear_object(&args);
     call.reply.reject("The arguments of " + call.name + " are not JSON");
     return;
   }
-  g_clear_object(&args);
 
   IpcHandler handler;
   {
