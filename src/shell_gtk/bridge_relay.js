@@ -9,9 +9,8 @@
 // anything reaches the browser: a command name longer than any command's,
 // or the arguments of a website tab (`page-*`) above 1 MiB, which no page
 // command needs, are refused without posting. Messages carry the secret of
-// the webview, so the shell can tell this relay's calls from anything else
-// posted in this world, and their arguments as JSON text (`args`) or bytes
-// as char codes 0 to 255 (`bytes`).
+// the webview in place of the call id, so the shell can tell this relay's
+// calls from anything else posted in this world.
 (function (windowLabel, secret) {
   "use strict";
   const handler = window.webkit.messageHandlers.zelo;
@@ -28,7 +27,7 @@
   }
 
   // A call reads "<id>,<kind>,<name length>:<name><arguments>", the kind
-  // "json" for JSON text or "bytes" for a typed array's bytes.
+  // "json" for JSON text or "bytes" for a typed array's bytes as char codes.
   const callHead = /^(\d+),(json|bytes),(\d+):/;
 
   window.addEventListener("zelo-shell-call", function (event) {
@@ -48,11 +47,7 @@
       refuse(id, "The arguments of " + command + " are too large");
       return;
     }
-    const text = detail.slice(argumentsStart);
-    const call = head[2] === "bytes"
-      ? { secret: secret, command: command, bytes: text }
-      : { secret: secret, command: command, args: text };
-    post(call).then(
+    post(secret + detail.slice(head[1].length)).then(
       function (reply) {
         answer(id, reply);
       },

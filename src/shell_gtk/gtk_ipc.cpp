@@ -9,6 +9,7 @@
 
 #include "json/writer.h"
 #include "shell/app_origin.h"
+#include "shell_gtk/call_message.h"
 #include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -79,62 +80,16 @@ void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const ch
   g_object_unref(value);
 }
 
-// A string property of at most `limit` UTF-16 code units; none for anything
-// else. A longer string is measured, never copied.
-std::optional<std::string> short_string_property(JSCValue* object, const char* name,
-                                                 std::size_t limit) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> out;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    JSCValue* length = jsc_value_object_get_property(value, "length");
-    if (length != nullptr && jsc_value_is_number(length) &&
-        jsc_value_to_double(length) <= static_cast<double>(limit)) {
-      char* text = jsc_value_to_string(value);
-      out = text;
-      g_free(text);
-    }
-    g_clear_object(&length);
-  }
-  g_clear_object(&value);
+// The UTF-8 text of a string value, NUL characters kept; none for anything else.
+std::optional<std::string> text_of(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GBytes* text = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
+  std::string out(data != nullptr ? data : "", size);
+  g_bytes_unref(text);
   return out;
 }
-
-// A string property as UTF-8, NUL characters kept; none for anything else.
-std::optional<std::string> string_property(JSCValue* object, const char* name) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> out;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    GBytes* text = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
-    out.emplace(data != nullptr ? data : "", size);
-    g_bytes_unref(text);
-  }
-  g_clear_object(&value);
-  return out;
-}
-
-// Turns the UTF-8 text of char codes 0 to 255 into those bytes, in place;
-// false when the text holds any other character.
-bool bytes_of_char_codes(std::string& text) {
-  std::size_t out = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-      text[out++] = static_cast<char>(lead);
-      continue;
-    }
-    if ((lead != 0xc2 && lead != 0xc3) || at + 1 == text.size()) return false;
-    const auto next = static_cast<unsigned char>(text[++at]);
-    if ((next & 0xc0) != 0x80) return false;
-    text[out++] = static_cast<char>(((lead & 0x03) << 6) | (next & 0x3f));
-  }
-  text.resize(out);
-  return true;
-}
-
-// Longer than any command name; a longer one is no command call.
-constexpr std::size_t kCommandNameLimit = 256;
 
 gboolean on_script_message_signal(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer data) {
@@ -249,46 +204,37 @@ void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& 
 }
 
 void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  // Who calls what is settled before any argument is read, so a caller the
-  // capability table refuses costs the main loop nothing: the name and the
-  // secret are read only when short.
   auto shell = shell_.lock();
-  std::optional<std::string> command;
-  if (jsc_value_is_object(message)) {
-    command = short_string_property(message, "command", kCommandNameLimit);
-  }
-  if (!shell || !command) {
+  const std::optional<std::string> text = text_of(message);
+  const std::optional<CallMessage> read = text ? read_call_message(*text) : std::nullopt;
+  if (!shell || !read) {
     reject_message(reply, message, "The message is not a command call");
     return;
   }
+  const std::string command(read->command);
   // Only the top frame's bridge (or, in a website tab, its relay) holds the
   // secret; a message without it was posted from a frame inside the page.
-  const bool top_frame = short_string_property(message, "secret", secret_.size()) == secret_;
+  const bool top_frame = read->secret == secret_;
   const std::string document_url = url();
-  g_debug("command %s called by %s (%s, %s)", command->c_str(), label_.c_str(),
+  g_debug("command %s called by %s (%s, %s)", command.c_str(), label_.c_str(),
           document_url.c_str(), top_frame ? "top frame" : "sub-frame");
   if (shell->context == nullptr ||
-      !shell->context->capabilities.admits(*command, {label_, document_url, top_frame})) {
-    reject_message(reply, message, capabilities::not_allowed_message(*command).c_str());
+      !shell->context->capabilities.admits(command, {label_, document_url, top_frame})) {
+    reject_message(reply, message, capabilities::not_allowed_message(command).c_str());
     return;
   }
 
   CommandCall call{
-      .name = *command,
+      .name = command,
+      .payload_kind = read->kind,
+      .payload = std::string(read->arguments),
       .webview_label = label_,
       .document_url = document_url,
       .top_frame = top_frame,
       .reply = Reply(std::make_shared<ScriptReplySink>(
-          shell, reply, jsc_value_get_context(message), *command, label_)),
+          shell, reply, jsc_value_get_context(message), command, label_)),
   };
-  // The arguments come as JSON text, or as bytes: a string of char codes
-  // 0 to 255 (a typed array would reach the shell as a plain object).
-  if (auto json = string_property(message, "args")) {
-    call.payload = std::move(*json);
-  } else if (auto text = string_property(message, "bytes"); text && bytes_of_char_codes(*text)) {
-    call.payload_kind = PayloadKind::kBytes;
-    call.payload = std::move(*text);
-  } else {
+  if (call.payload_kind == PayloadKind::kBytes && !bytes_of_char_codes(call.payload)) {
     call.reply.reject("The arguments of " + call.name + " are not JSON");
     return;
   }

@@ -77,23 +77,26 @@
     return text;
   }
 
-  // Posts the call to the shell's handler with the webview's secret, its
-  // arguments as JSON text (`args`) or the bytes a typed array views
-  // (`bytes`). Resolves with the envelope.
+  // The call as text, after its first field (the secret, or the relay's call
+  // id): ",<kind>,<name length>:<name>" and the arguments' JSON text (kind
+  // "json") or the bytes a typed array views, as char codes ("bytes").
+  function callText(name, args) {
+    const bytes = viewedBytes(args);
+    if (bytes !== null) return ",bytes," + name.length + ":" + name + charCodesOf(bytes);
+    return ",json," + name.length + ":" + name + argumentsJson(name, args);
+  }
+
+  // Posts the call to the shell's handler behind the webview's secret.
+  // Resolves with the envelope.
   function postingCalls(handler) {
     const postMessage = handler.postMessage;
     return function (name, args) {
-      const bytes = viewedBytes(args);
-      const call = bytes !== null
-        ? { secret: secret, command: name, bytes: charCodesOf(bytes) }
-        : { secret: secret, command: name, args: argumentsJson(name, args) };
-      return apply(postMessage, handler, [call]);
+      return apply(postMessage, handler, [secret + callText(name, args)]);
     };
   }
 
-  // Hands the call to the relay as "<id>,<kind>,<name length>:<name>" and
-  // the arguments' JSON text (kind "json") or their bytes as char codes
-  // ("bytes"). Resolves with the envelope.
+  // Hands the call to the relay behind a call id, and resolves with the
+  // envelope the relay answers under that id.
   function relayedCalls() {
     const answers = new Map();
     let nextCallId = 1;
@@ -109,10 +112,7 @@
     }]);
     return function (name, args) {
       const id = nextCallId++;
-      const bytes = viewedBytes(args);
-      const call = bytes !== null
-        ? id + ",bytes," + name.length + ":" + name + charCodesOf(bytes)
-        : id + ",json," + name.length + ":" + name + argumentsJson(name, args);
+      const call = id + callText(name, args);
       return new Promise(function (resolve) {
         answers.set(id, resolve);
         apply(dispatchEvent, window, [new CallEvent("zelo-shell-call", { detail: call })]);

@@ -118,8 +118,7 @@ TEST_F(CommandChannel, OnlyTheTopFrameOfItsOwnDocumentsReachesTheHandler) {
       for (const char* frame : {"document.getElementById('blank').contentWindow",
                                 "document.getElementById('own').contentWindow"}) {
         SCOPED_TRACE(frame);
-        for (const char* message : {"{command: 'get_browser_state', args: '{}'}",
-                                    "{command: 'get_browser_state', args: '{}', secret: 'guess'}"}) {
+        for (const char* message : {"',json,17:get_browser_state{}'", "'guess,json,17:get_browser_state{}'"}) {
           EXPECT_EQ(post_from(view, frame, message),
                     R"("no bridge, Command get_browser_state not allowed by ACL")");
         }
@@ -136,8 +135,8 @@ TEST_F(CommandChannel, OnlyTheTopFrameOfItsOwnDocumentsReachesTheHandler) {
       if (!made.ok()) return Error("no website tab: " + made.message());
       auto page = std::static_pointer_cast<GtkWebviewImpl>(made.value());
       EXPECT_TRUE(wait_for_page(*page, page_server.url("/")));
-      EXPECT_EQ(post_from(page->view(), "window", "{}"), R"("a bridge, no handler")");
-      EXPECT_EQ(post_from(page->view(), "document.querySelector('iframe').contentWindow", "{}"),
+      EXPECT_EQ(post_from(page->view(), "window", "''"), R"("a bridge, no handler")");
+      EXPECT_EQ(post_from(page->view(), "document.querySelector('iframe').contentWindow", "''"),
                 R"("no bridge, no handler")");
       EXPECT_EQ(invoke(page->view(), "focus_browser_tab", "{tabId: 'x'}"),
                 R"({"kind":"json","payload":"{\"tabId\":\"x\"}","topFrame":true})");
@@ -175,8 +174,7 @@ TEST_F(CommandChannel, OnlyTheTopFrameOfItsOwnDocumentsReachesTheHandler) {
       webkit_web_view_load_uri(view, foreign.url("/").c_str());
       EXPECT_TRUE(wait_for_page(*ui, foreign.url("/")));
       g_signal_handler_unblock(view, policy);
-      for (const char* message : {"{command: 'get_browser_state', args: '{}'}",
-                                  "{command: 'get_browser_state', args: '{}', secret: 'guess'}"}) {
+      for (const char* message : {"',json,17:get_browser_state{}'", "'guess,json,17:get_browser_state{}'"}) {
         SCOPED_TRACE(message);
         EXPECT_EQ(post_from(view, "window", message), R"("no bridge, Command get_browser_state not allowed by ACL")");
       }

@@ -163,12 +163,14 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                                message + "));")
             .text;
       };
-      EXPECT_EQ(post_in_page_world("{command: 'get_browser_state', args: '{}'}"),
+      EXPECT_EQ(post_in_page_world("',json,17:get_browser_state{}'"),
                 R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
-      EXPECT_EQ(post_in_page_world("{command: 'get_browser_state', args: '{}', secret: 'guess'}"),
+      EXPECT_EQ(post_in_page_world("'guess,json,17:get_browser_state{}'"),
                 R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
       EXPECT_EQ(post_in_page_world("42"), R"({"ok":false,"error":"The message is not a command call"})");
-      EXPECT_EQ(post_in_page_world("{command: 'x'.repeat(300), args: '{}'}"),
+      EXPECT_EQ(post_in_page_world("{command: 'get_browser_state', args: '{}'}"),
+                R"({"ok":false,"error":"The message is not a command call"})");
+      EXPECT_EQ(post_in_page_world("',json,300:' + 'x'.repeat(300) + '{}'"),
                 R"({"ok":false,"error":"The message is not a command call"})");
     }
     {
