@@ -1,11 +1,11 @@
 // A synchronous command's round trip through the real IPC of the GTK shell:
-// the UI page's invoke() in the UI webview, the relay, the script message to
-// the back end, the capability check, the dispatcher, the reply back to the
-// page's promise. Timed inside the page over a batch of calls, turn by turn
+// the UI page's invoke() in the UI webview, the script message to the back
+// end, the capability check, the dispatcher, the reply back to the page's
+// promise and the page reading it. Timed inside the page over a batch of calls, turn by turn
 // against two baselines in the same process and display session:
 // - `x_bare_message`: the engine's bare round trip, a script message with
 //   reply posted by the same page to a handler that answers at once with the
-//   same reply text (no relay, no dispatcher);
+//   same reply text, which the page leaves unread (no dispatcher);
 // - `x_in_memory`: the same command through the in-memory shell, with the
 //   same tabs in the browser state.
 // Needs a display and a session bus:

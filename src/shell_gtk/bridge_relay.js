@@ -1,6 +1,7 @@
-// The shell's relay in every webview's top frame, in an isolated script world
-// where the page cannot reach it: the only script that can post to the
-// shell's message handler, which is registered in this world alone. It reads
+// The shell's relay in the top frame of a webview that shows websites, in an
+// isolated script world where the page cannot reach it: the only script that
+// can post to the shell's message handler, which is registered in this world
+// alone. It reads
 // the calls of the page bridge (page_bridge.js) from "zelo-shell-call" DOM
 // events and answers with "zelo-shell-answer" events, both carrying text.
 //
@@ -8,8 +9,8 @@
 // anything reaches the browser: a command name longer than any command's,
 // or the arguments of a website tab (`page-*`) above 1 MiB, which no page
 // command needs, are refused without posting. Messages carry the secret of
-// the webview, so the shell can tell this relay's calls from anything else
-// posted in this world.
+// the webview in place of the call id, so the shell can tell this relay's
+// calls from anything else posted in this world.
 (function (windowLabel, secret) {
   "use strict";
   const handler = window.webkit.messageHandlers.zelo;
@@ -25,14 +26,8 @@
     answer(id, JSON.stringify({ ok: false, error: message }));
   }
 
-  function bytesOf(text) {
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  }
-
   // A call reads "<id>,<kind>,<name length>:<name><arguments>", the kind
-  // "json" for JSON text or "bytes" for a typed array's bytes.
+  // "json" for JSON text or "bytes" for a typed array's bytes as char codes.
   const callHead = /^(\d+),(json|bytes),(\d+):/;
 
   window.addEventListener("zelo-shell-call", function (event) {
@@ -52,9 +47,7 @@
       refuse(id, "The arguments of " + command + " are too large");
       return;
     }
-    const text = detail.slice(argumentsStart);
-    const args = head[2] === "bytes" ? bytesOf(text) : text;
-    post({ secret: secret, command: command, args: args }).then(
+    post(secret + detail.slice(head[1].length)).then(
       function (reply) {
         answer(id, reply);
       },

@@ -122,6 +122,10 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
     events_before_load_.emplace();
   }
   GtkPopover* popover() const { return popover_; }
+  // Before `build`: the webview shows the application's own pages only, as
+  // a window's UI webview does (a popup). Its navigations elsewhere are
+  // refused, and its bridge posts calls to the shell without a relay.
+  void show_app_content_only() { app_content_only_ = true; }
 
   const std::string& label() const override { return label_; }
   std::string window_label() const override { return window_label_; }
@@ -170,8 +174,12 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
 
  private:
   // Main thread, from `build`: the message handler of command calls and the
-  // page bridge with its relay, in the content manager.
+  // page bridge in the content manager, with the relay in a webview that
+  // shows websites.
   void add_command_channel();
+  // Main thread: the page bridge in the top frame; with the secret, for the
+  // application's own documents only, posting its calls itself.
+  void add_page_bridge(const std::optional<std::string>& secret);
   // Runs `work` on the main thread while the engine's webview exists.
   Result<void> with_view(const std::function<Result<void>(WebKitWebView*)>& work);
   // Main thread: maps the webview again after `wait_to_load` unmapped it.
@@ -192,6 +200,7 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   GtkOverlay* overlay_ = nullptr;
   GtkPopover* popover_ = nullptr;
   bool keep_early_events_ = false;
+  bool app_content_only_;
   // Main thread: with `keep_early_events_`, what came before the first load
   // finished (event name and payload; the latest of each event).
   std::optional<std::map<std::string, std::string>> events_before_load_;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "json/writer.h"
+#include "shell/app_origin.h"
+#include "shell_gtk/call_message.h"
 #include "shell_gtk/gtk_internal.h"
 
 namespace zelo::shell::gtk {
@@ -78,28 +80,16 @@ void reject_message(WebKitScriptMessageReply* reply, JSCValue* message, const ch
   g_object_unref(value);
 }
 
-// A string property of at most `limit` UTF-16 code units; none for anything
-// else. A longer string is measured, never copied.
-std::optional<std::string> short_string_property(JSCValue* object, const char* name,
-                                                 std::size_t limit) {
-  JSCValue* value = jsc_value_object_get_property(object, name);
-  std::optional<std::string> out;
-  if (value != nullptr && jsc_value_is_string(value)) {
-    JSCValue* length = jsc_value_object_get_property(value, "length");
-    if (length != nullptr && jsc_value_is_number(length) &&
-        jsc_value_to_double(length) <= static_cast<double>(limit)) {
-      char* text = jsc_value_to_string(value);
-      out = text;
-      g_free(text);
-    }
-    g_clear_object(&length);
-  }
-  g_clear_object(&value);
+// The UTF-8 text of a string value, NUL characters kept; none for anything else.
+std::optional<std::string> text_of(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GBytes* text = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(text, &size));
+  std::string out(data != nullptr ? data : "", size);
+  g_bytes_unref(text);
   return out;
 }
-
-// Longer than any command name; a longer one is no command call.
-constexpr std::size_t kCommandNameLimit = 256;
 
 gboolean on_script_message_signal(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer data) {
@@ -137,6 +127,17 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
 void GtkWebviewImpl::add_command_channel() {
   g_signal_connect(content_, "script-message-with-reply-received::zelo",
                    G_CALLBACK(on_script_message_signal), this);
+  if (app_content_only_) {
+    // No one else's page runs in this webview's top frame: the bridge
+    // itself posts to the handler, in the page's world, with the secret.
+    // It is injected into the application's own documents only, so a
+    // document of another origin never holds the secret, and a frame inside
+    // the page has neither bridge nor secret.
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content_, kMessageHandlerName, nullptr);
+    add_page_bridge(secret_);
+    return;
+  }
   // The handler exists in the isolated world only: no script of the page,
   // in any frame, can post to it, so nothing a page sends is read by the
   // engine on the main loop unless the relay has let it through.
@@ -152,12 +153,20 @@ void GtkWebviewImpl::add_command_channel() {
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kIsolatedWorldName, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, relay_script);
   webkit_user_script_unref(relay_script);
-  const std::string bridge =
-      std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
-      (keep_early_events_ ? "true" : "false") + ");";
+  add_page_bridge(std::nullopt);
+}
+
+void GtkWebviewImpl::add_page_bridge(const std::optional<std::string>& secret) {
+  const std::string bridge = std::string(page_bridge_source()) + "(" + json_string(label_) + ", " +
+                             (keep_early_events_ ? "true" : "false") + ", " +
+                             (secret ? json_string(*secret) : "null") + ");";
+  // Only documents of the application's own origin get a bridge that holds
+  // the secret.
+  const std::string app_pages = std::string(kAppOrigin) + "/*";
+  const char* const app_only[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, secret ? app_only : nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 }
@@ -195,55 +204,40 @@ void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& 
 }
 
 void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  // Who calls what is settled before any argument is read, so a caller the
-  // capability table refuses costs the main loop nothing: the name and the
-  // secret are read only when short.
   auto shell = shell_.lock();
-  std::optional<std::string> command;
-  if (jsc_value_is_object(message)) {
-    command = short_string_property(message, "command", kCommandNameLimit);
-  }
-  if (!shell || !command) {
+  const std::optional<std::string> text = text_of(message);
+  const std::optional<CallMessage> read = text ? read_call_message(*text) : std::nullopt;
+  if (!shell || !read) {
     reject_message(reply, message, "The message is not a command call");
     return;
   }
-  // The relay lives in the top frame only and is the only holder of the
-  // secret; a message without it was posted from a sub-frame.
-  const bool top_frame = short_string_property(message, "secret", secret_.size()) == secret_;
+  const std::string command(read->command);
+  // Only the top frame's bridge (or, in a website tab, its relay) holds the
+  // secret; a message without it was posted from a frame inside the page.
+  const bool top_frame = read->secret == secret_;
   const std::string document_url = url();
-  g_debug("command %s called by %s (%s, %s)", command->c_str(), label_.c_str(),
+  g_debug("command %s called by %s (%s, %s)", command.c_str(), label_.c_str(),
           document_url.c_str(), top_frame ? "top frame" : "sub-frame");
   if (shell->context == nullptr ||
-      !shell->context->capabilities.admits(*command, {label_, document_url, top_frame})) {
-    reject_message(reply, message, capabilities::not_allowed_message(*command).c_str());
+      !shell->context->capabilities.admits(command, {label_, document_url, top_frame})) {
+    reject_message(reply, message, capabilities::not_allowed_message(command).c_str());
     return;
   }
 
   CommandCall call{
-      .name = *command,
+      .name = command,
+      .payload_kind = read->kind,
+      .payload = std::string(read->arguments),
       .webview_label = label_,
       .document_url = document_url,
       .top_frame = top_frame,
       .reply = Reply(std::make_shared<ScriptReplySink>(
-          shell, reply, jsc_value_get_context(message), *command, label_)),
+          shell, reply, jsc_value_get_context(message), command, label_)),
   };
-  // The relay sends the arguments as JSON text, or a typed array of bytes.
-  JSCValue* args = jsc_value_object_get_property(message, "args");
-  if (args != nullptr && jsc_value_is_typed_array(args)) {
-    gsize length = 0;
-    auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(args, &length));
-    call.payload_kind = PayloadKind::kBytes;
-    call.payload.assign(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0);
-  } else if (args != nullptr && jsc_value_is_string(args)) {
-    char* text = jsc_value_to_string(args);
-    call.payload = text;
-    g_free(text);
-  } else {
-    g_clear_object(&args);
+  if (call.payload_kind == PayloadKind::kBytes && !bytes_of_char_codes(call.payload)) {
     call.reply.reject("The arguments of " + call.name + " are not JSON");
     return;
   }
-  g_clear_object(&args);
 
   IpcHandler handler;
   {

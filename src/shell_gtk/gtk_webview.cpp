@@ -68,7 +68,8 @@ GtkWebviewImpl::GtkWebviewImpl(std::weak_ptr<GtkShell::State> shell, std::string
       window_label_(std::move(window_label)),
       ui_(ui),
       private_(is_private),
-      secret_(random_secret()) {}
+      secret_(random_secret()),
+      app_content_only_(ui) {}
 
 GtkWebviewImpl::~GtkWebviewImpl() {
   // The last reference may go on any thread; the engine's objects are let go

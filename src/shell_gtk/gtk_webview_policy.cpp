@@ -32,7 +32,7 @@ gboolean GtkWebviewImpl::on_decide_policy(WebKitPolicyDecision* decision,
     if (!ui_ && hooks_.new_window) hooks_.new_window(url);
     return TRUE;
   }
-  if (ui_ || popover_ != nullptr) {
+  if (app_content_only_) {
     // The trusted UI and popups never leave the application's own content:
     // links, dropped files and dropped links are refused here.
     if (is_app_content_url(url)) {

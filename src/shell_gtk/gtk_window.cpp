@@ -363,6 +363,7 @@ Result<std::shared_ptr<Webview>> GtkWindowImpl::show_popup(PopupSettings setting
         return Error("A webview labelled " + settings.label + " already exists");
       }
       made->keep_early_events();
+      made->show_app_content_only();
       made->build(*shell, {}, {});
       const GdkRGBA clear{0, 0, 0, 0};
       webkit_web_view_set_background_color(made->view(), &clear);

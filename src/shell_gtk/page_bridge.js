@@ -5,17 +5,23 @@
 // table decides what each webview may call.
 //
 // The shell injects this function into the top frame only and calls it with
-// the webview's label. The message handler that reaches the shell lives in
-// an isolated script world, out of the page's reach: a call travels as text
-// in a DOM event to the shell's relay there (bridge_relay.js), which checks
-// its size and posts it, and the answer comes back the same way. Arguments
-// travel as their JSON text, or a typed array as its bytes. Events arrive
-// through `__ZELO_SHELL_EVENT__(event, payloadJson)`, which the shell calls
-// with the event name and the payload's JSON text as arguments. A popup's
-// page learns what to show only through events, and the first ones may come
-// while it is still starting: with `keepEarlyEvents` the latest payload of
-// each event that found no listener goes to the first listener that comes.
-(function (windowLabel, keepEarlyEvents) {
+// the webview's label. A call reaches the shell's message handler one of two
+// ways. In a webview that shows only the application's own pages (a window's
+// UI, a popup), the shell injects the bridge into those pages alone and
+// gives it the webview's secret: the bridge posts each call to the handler
+// itself, with the secret that tells its calls from those of any frame
+// inside the page. In a website tab the handler lives in an isolated script
+// world, out of the page's reach: a call travels as text in a DOM event to
+// the shell's relay there (bridge_relay.js), which checks its size and posts
+// it, and the answer comes back the same way. Arguments travel as their JSON
+// text, or a typed array as its bytes. Both ways answer with the same
+// envelope text. Events arrive through `__ZELO_SHELL_EVENT__(event,
+// payloadJson)`, which the shell calls with the event name and the payload's
+// JSON text as arguments. A popup's page learns what to show only through
+// events, and the first ones may come while it is still starting: with
+// `keepEarlyEvents` the latest payload of each event that found no listener
+// goes to the first listener that comes.
+(function (windowLabel, keepEarlyEvents, secret) {
   "use strict";
   const parse = JSON.parse;
   const stringify = JSON.stringify;
@@ -35,36 +41,22 @@
   const defineProperty = Object.defineProperty;
   const listeners = new Map();
   const earlyEvents = new Map();
-  const answers = new Map();
   const resizeEvent = "zelo-shell://window-moved-or-resized";
-  let nextCallId = 1;
 
-  // A typed array's bytes as a string of char codes 0 to 255, or null for
-  // any other value. Most calls pass a plain object, which is told apart
-  // without the getters throwing for it.
-  function bytesOf(value) {
+  // The bytes a typed array views, or null for any other value. Most calls
+  // pass a plain object, which is told apart without the getters throwing
+  // for it.
+  function viewedBytes(value) {
     if (!isView(value)) return null;
-    let buffer, offset, length;
     try {
-      buffer = apply(bufferOf, value, []);
-      offset = apply(byteOffsetOf, value, []);
-      length = apply(byteLengthOf, value, []);
+      return new Bytes(apply(bufferOf, value, []), apply(byteOffsetOf, value, []),
+                       apply(byteLengthOf, value, []));
     } catch (error) {
       return null;
     }
-    const bytes = new Bytes(buffer, offset, length);
-    let text = "";
-    for (let at = 0; at < length; at += 8192) {
-      text += apply(fromCharCode, null, bytes.subarray(at, at + 8192));
-    }
-    return text;
   }
 
-  // The call as the relay reads it: "<id>,<kind>,<name length>:<name>" and
-  // the arguments' JSON text (kind "json") or their bytes ("bytes").
-  function encodeCall(id, name, args) {
-    const bytes = bytesOf(args);
-    if (bytes !== null) return id + ",bytes," + name.length + ":" + name + bytes;
+  function argumentsJson(name, args) {
     let text;
     try {
       text = stringify(args === undefined ? {} : args);
@@ -72,40 +64,87 @@
       // A cycle, a BigInt, a getter that throws.
     }
     if (typeof text !== "string") throw "The arguments of " + name + " are not JSON";
-    return id + ",json," + name.length + ":" + name + text;
+    return text;
   }
 
-  apply(addEventListener, window, ["zelo-shell-answer", function (event) {
-    const detail = event.detail;
-    if (typeof detail !== "string") return;
-    const lineEnd = detail.indexOf("\n");
-    const id = Number(detail.slice(0, lineEnd));
-    const answer = answers.get(id);
-    if (lineEnd < 0 || answer === undefined) return;
-    answers.delete(id);
-    answer(detail.slice(lineEnd + 1));
-  }]);
+  // The bytes as a string of char codes 0 to 255: what survives the trip
+  // to the shell, where a typed array would arrive as a plain object.
+  function charCodesOf(bytes) {
+    let text = "";
+    for (let at = 0; at < bytes.length; at += 8192) {
+      text += apply(fromCharCode, null, bytes.subarray(at, at + 8192));
+    }
+    return text;
+  }
 
-  function invoke(command, args) {
-    try {
-      const name = String(command);
+  // The call as text, after its first field (the secret, or the relay's call
+  // id): ",<kind>,<name length>:<name>" and the arguments' JSON text (kind
+  // "json") or the bytes a typed array views, as char codes ("bytes").
+  function callText(name, args) {
+    const bytes = viewedBytes(args);
+    if (bytes !== null) return ",bytes," + name.length + ":" + name + charCodesOf(bytes);
+    return ",json," + name.length + ":" + name + argumentsJson(name, args);
+  }
+
+  // Posts the call to the shell's handler behind the webview's secret.
+  // Resolves with the envelope.
+  function postingCalls(handler) {
+    const postMessage = handler.postMessage;
+    return function (name, args) {
+      return apply(postMessage, handler, [secret + callText(name, args)]);
+    };
+  }
+
+  // Hands the call to the relay behind a call id, and resolves with the
+  // envelope the relay answers under that id.
+  function relayedCalls() {
+    const answers = new Map();
+    let nextCallId = 1;
+    apply(addEventListener, window, ["zelo-shell-answer", function (event) {
+      const detail = event.detail;
+      if (typeof detail !== "string") return;
+      const lineEnd = detail.indexOf("\n");
+      const id = Number(detail.slice(0, lineEnd));
+      const answer = answers.get(id);
+      if (lineEnd < 0 || answer === undefined) return;
+      answers.delete(id);
+      answer(detail.slice(lineEnd + 1));
+    }]);
+    return function (name, args) {
       const id = nextCallId++;
-      const call = encodeCall(id, name, args);
+      const call = id + callText(name, args);
       return new Promise(function (resolve) {
         answers.set(id, resolve);
         apply(dispatchEvent, window, [new CallEvent("zelo-shell-call", { detail: call })]);
-      }).then(function (reply) {
-        let envelope;
-        try {
-          envelope = parse(reply);
-        } catch (error) {
-          throw "The command answered with malformed JSON";
-        }
-        if (envelope && envelope.ok === true) return envelope.value;
-        throw envelope && typeof envelope.error === "string" ? envelope.error : "The shell sent no answer";
+      });
+    };
+  }
+
+  const sendCall =
+    typeof secret === "string" ? postingCalls(window.webkit.messageHandlers.zelo) : relayedCalls();
+
+  function messageOf(error) {
+    return String(error && error.message ? error.message : error);
+  }
+
+  function openEnvelope(reply) {
+    let envelope;
+    try {
+      envelope = parse(reply);
+    } catch (error) {
+      throw "The command answered with malformed JSON";
+    }
+    if (envelope && envelope.ok === true) return envelope.value;
+    throw envelope && typeof envelope.error === "string" ? envelope.error : "The shell sent no answer";
+  }
+
+  function invoke(command, args) {
+    try {
+      return sendCall(String(command), args).then(openEnvelope, function (error) {
+        throw messageOf(error);
       });
     } catch (error) {
-      return Promise.reject(String(error && error.message ? error.message : error));
+      return Promise.reject(messageOf(error));
     }
   }
 

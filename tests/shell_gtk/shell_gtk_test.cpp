@@ -142,7 +142,9 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                 R"({"ok":true,"value":{"tabs":[],"activeTabId":""}})");
     }
     {
-      SCOPED_TRACE("only the top frame's relay may call; no page script reaches the handler");
+      SCOPED_TRACE("only the top frame's bridge may call: it alone holds the secret");
+      // The UI page posts to the handler itself; a frame inside it reaches
+      // the handler too, but has no bridge and no secret.
       EXPECT_EQ(run_in_page(view,
                             "const frame = document.createElement('iframe');"
                             "document.body.appendChild(frame);"
@@ -153,21 +155,22 @@ TEST_F(GtkShellTest, OneApplicationRun) {
                             "frame.remove();"
                             "return seen;")
                     .text,
-                "[false,false,true]");
-      // What the shell answers whatever else posts in the relay's world.
-      const auto post_in_relay_world = [&](const std::string& message) {
+                "[true,true,true]");
+      // What the shell answers whatever else posts in the page's world.
+      const auto post_in_page_world = [&](const std::string& message) {
         return run_in_page(view,
                            "return JSON.parse(await window.webkit.messageHandlers.zelo.postMessage(" +
-                               message + "));",
-                           std::chrono::seconds(60), kIsolatedWorldName)
+                               message + "));")
             .text;
       };
-      EXPECT_EQ(post_in_relay_world("{command: 'get_browser_state', args: '{}'}"),
+      EXPECT_EQ(post_in_page_world("',json,17:get_browser_state{}'"),
                 R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
-      EXPECT_EQ(post_in_relay_world("{command: 'get_browser_state', args: '{}', secret: 'guess'}"),
+      EXPECT_EQ(post_in_page_world("'guess,json,17:get_browser_state{}'"),
                 R"({"ok":false,"error":"Command get_browser_state not allowed by ACL"})");
-      EXPECT_EQ(post_in_relay_world("42"), R"({"ok":false,"error":"The message is not a command call"})");
-      EXPECT_EQ(post_in_relay_world("{command: 'x'.repeat(300), args: '{}'}"),
+      EXPECT_EQ(post_in_page_world("42"), R"({"ok":false,"error":"The message is not a command call"})");
+      EXPECT_EQ(post_in_page_world("{command: 'get_browser_state', args: '{}'}"),
+                R"({"ok":false,"error":"The message is not a command call"})");
+      EXPECT_EQ(post_in_page_world("',json,300:' + 'x'.repeat(300) + '{}'"),
                 R"({"ok":false,"error":"The message is not a command call"})");
     }
     {
