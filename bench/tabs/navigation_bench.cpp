@@ -12,6 +12,9 @@
 //
 // Counters:
 //   navigate_to_bare       time of the command's round trips / time of the bare ones
+//   cpu_ms                 processor time of a browser turn and its leftover work, in
+//                          this process and the engine's processes (the UI's included)
+//   bare_cpu_ms            the same for a bare turn
 //   longest_stall_ms       the longest the main loop went without running its
 //                          1 ms timeout during a browser turn and its leftover
 //   bare_longest_stall_ms  the same for the bare turns
@@ -27,6 +30,7 @@
 #include "commands/navigation/navigation_commands.h"
 #include "commands/tabs/tab_lifecycle.h"
 #include "menu/bookmark_history_menus.h"
+#include "process_tree_cpu.h"
 #include "tab_bench_browser.h"
 
 namespace zelo::bench {
@@ -89,12 +93,14 @@ std::string next_page(const TabBenchBrowser& browser) {
 struct Turn {
   Clock::duration time{};
   Clock::duration longest_stall{};
+  std::chrono::nanoseconds cpu{};
 };
 
 // Times the navigation to load finished, then lets its leftover work run out,
 // watching the main loop throughout.
 template <typename Start>
 Result<Turn> timed_turn(TabBenchBrowser& browser, WebKitWebView* view, const Start& start_loading) {
+  const auto cpu_before = process_tree_cpu_time();
   StallMeter stalls;
   LoadWatch load;
   const auto start = Clock::now();
@@ -104,6 +110,7 @@ Result<Turn> timed_turn(TabBenchBrowser& browser, WebKitWebView* view, const Sta
   Turn turn{Clock::now() - start, {}};
   wait_until_quiet(browser);
   turn.longest_stall = stalls.longest();
+  turn.cpu = process_tree_cpu_time() - cpu_before;
   return turn;
 }
 
@@ -145,6 +152,8 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
   Clock::duration bare_time{};
   Clock::duration tab_stall{};
   Clock::duration bare_stall{};
+  std::chrono::nanoseconds tab_cpu{};
+  std::chrono::nanoseconds bare_cpu{};
   int turns = 0;
   for (auto _ : run) {
     if (!failure.empty()) break;
@@ -167,6 +176,8 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
     bare_time += plain->time;
     tab_stall = std::max(tab_stall, tab->longest_stall);
     bare_stall = std::max(bare_stall, plain->longest_stall);
+    tab_cpu += tab->cpu;
+    bare_cpu += plain->cpu;
   }
   browser.bare.remove(bare);
   (void)commands::close_tab(browser.shell, kWindow, browser.state, *tab_id);
@@ -178,6 +189,8 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
   run.counters["navigate_to_bare"] = std::chrono::duration<double>(tab_time) / bare_time;
   run.counters["longest_stall_ms"] = milliseconds(tab_stall);
   run.counters["bare_longest_stall_ms"] = milliseconds(bare_stall);
+  run.counters["cpu_ms"] = milliseconds(tab_cpu) / turns;
+  run.counters["bare_cpu_ms"] = milliseconds(bare_cpu) / turns;
 }
 BENCHMARK(NavigationAgainstBareLoadUri)
     ->ArgName("profile")

@@ -31,7 +31,8 @@ std::string seen_call(const CommandCall& call) {
   if (call.payload_kind == PayloadKind::kBytes) {
     out += "[";
     for (std::size_t i = 0; i < call.payload.size(); ++i) {
-      out += (i > 0 ? "," : "") + std::to_string(static_cast<unsigned char>(call.payload[i]));
+      if (i > 0) out += ",";
+      out += std::to_string(static_cast<unsigned char>(call.payload[i]));
     }
     out += "]";
   } else {
