@@ -1,4 +1,4 @@
-import { act, screen } from "@testing-library/react";
+import { act, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { uninstallRecordingShell } from "../testing/recordingShell";
 import { defaultTabs, settle, startWindow } from "../testing/windowTest";
@@ -29,6 +29,9 @@ const treeLabels = () => screen.queryAllByRole("treeitem").map((item) => item.ge
 describe("a tab list from the back end", () => {
   it("renders nothing when it is the one shown, and renders the change when a tab changed", async () => {
     const { shell } = await startWindow();
+    // The sidebar asks for the web pages' icons a moment after the first list, and their answers
+    // may render the window: those come first.
+    await waitFor(() => expect(shell.commands().filter((command) => command === "get_tab_favicon")).toHaveLength(2));
     act(() => shell.emit("browser://tabs-changed", snapshotOf("Two")));
     await settle();
     const rendersBefore = windowRenders.count;
