@@ -116,14 +116,13 @@ void GtkWebviewImpl::build(GtkShell::State& shell, const std::vector<DocumentSta
   g_object_ref_sink(view_);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  if (ui_) {
+  if (app_content_only_) {
     // The browser's own pages are flat documents. Painted without compositing
     // layers, each change of the UI costs about half the work, and a frame far
     // less where the only GL is a software one.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  } else {
-    webkit_settings_set_enable_developer_extras(settings, TRUE);
   }
+  if (!ui_) webkit_settings_set_enable_developer_extras(settings, TRUE);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy_signal), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed_signal), this);
