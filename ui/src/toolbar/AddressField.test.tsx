@@ -1,19 +1,10 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { uninstallRecordingShell } from "../testing/recordingShell";
+import { windowRenders } from "../testing/windowRenders";
 import { settle, startWindow } from "../testing/windowTest";
 
-// Every render of the browser window runs its state hook once: counting those counts the window's renders.
-const windowRenders = vi.hoisted(() => ({ count: 0 }));
-vi.mock("../window/useWindowState", async (importOriginal) => {
-  const real = await importOriginal<typeof import("../window/useWindowState")>();
-  return {
-    useWindowState: () => {
-      windowRenders.count += 1;
-      return real.useWindowState();
-    },
-  };
-});
+vi.mock("../window/useWindowState", async (importOriginal) => (await import("../testing/windowRenders")).countWindowRenders(importOriginal));
 
 afterEach(uninstallRecordingShell);
 

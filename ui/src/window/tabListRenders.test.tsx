@@ -1,19 +1,10 @@
 import { act, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { uninstallRecordingShell } from "../testing/recordingShell";
+import { windowRenders } from "../testing/windowRenders";
 import { defaultTabs, settle, startWindow } from "../testing/windowTest";
 
-// Every render of the browser window runs its state hook once: counting those counts the window's renders.
-const windowRenders = vi.hoisted(() => ({ count: 0 }));
-vi.mock("./useWindowState", async (importOriginal) => {
-  const real = await importOriginal<typeof import("./useWindowState")>();
-  return {
-    useWindowState: () => {
-      windowRenders.count += 1;
-      return real.useWindowState();
-    },
-  };
-});
+vi.mock("./useWindowState", async (importOriginal) => (await import("../testing/windowRenders")).countWindowRenders(importOriginal));
 
 afterEach(uninstallRecordingShell);
 
