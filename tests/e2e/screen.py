@@ -57,8 +57,17 @@ def pixel(rows, x, y):
 def capture(xwd_path, png_path=None):
     """Dumps the whole virtual screen; returns (width, height, rows) and
     keeps a PNG copy when asked."""
-    with open(xwd_path, "wb") as out:
-        subprocess.run(["xwd", "-root", "-silent"], stdout=out, check=True, timeout=30)
+    # xwd walks the screen's windows for their visuals; a popup or tooltip
+    # that closes during the walk makes it fail with BadWindow, so a failed
+    # dump is taken again.
+    attempts = 3
+    for attempt in range(attempts):
+        with open(xwd_path, "wb") as out:
+            dump = subprocess.run(["xwd", "-root", "-silent"], stdout=out, timeout=30)
+        if dump.returncode == 0:
+            break
+        if attempt == attempts - 1:
+            raise subprocess.CalledProcessError(dump.returncode, dump.args)
     width, height, rows = read_xwd(xwd_path)
     if png_path:
         write_png(png_path, width, height, rows)
