@@ -234,6 +234,9 @@ class GtkWindowImpl final : public Window, public std::enable_shared_from_this<G
   // Main thread: shows the window, presented to the user when `focus`.
   void show(bool focus);
   GtkWindow* native() const { return window_; }
+  // Main thread: the area under the menu bar that holds the webviews and
+  // the pop-up menus.
+  GtkOverlay* overlay() const { return overlay_; }
   bool destroyed() const { return destroyed_.load(); }
   void on_active_changed();
   void on_destroyed();

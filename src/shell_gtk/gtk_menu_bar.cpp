@@ -125,26 +125,6 @@ void set_checks(std::vector<MenuItem>& items, std::string_view id, bool checked)
   }
 }
 
-// Calls `visit` with the menu of each top-level item of each window's menu
-// bar. A submenu of one opens only while that menu is open.
-template <typename Visit>
-void for_each_bar_menu(GtkApplication* application, Visit&& visit) {
-  for (GList* window = gtk_application_get_windows(application); window != nullptr;
-       window = window->next) {
-    for (GtkWidget* bar = gtk_widget_get_first_child(GTK_WIDGET(window->data)); bar != nullptr;
-         bar = gtk_widget_get_next_sibling(bar)) {
-      if (!GTK_IS_POPOVER_MENU_BAR(bar)) continue;
-      for (GtkWidget* item = gtk_widget_get_first_child(bar); item != nullptr;
-           item = gtk_widget_get_next_sibling(item)) {
-        for (GtkWidget* menu = gtk_widget_get_first_child(item); menu != nullptr;
-             menu = gtk_widget_get_next_sibling(menu)) {
-          if (GTK_IS_POPOVER(menu)) visit(menu);
-        }
-      }
-    }
-  }
-}
-
 void on_item_action(GSimpleAction* action, GVariant*, gpointer data) {
   if (GVariant* checked = g_action_get_state(G_ACTION(action))) {
     const bool now = !g_variant_get_boolean(checked);
@@ -171,14 +151,34 @@ NativeMenuBar::NativeMenuBar(GtkApplication* application,
 NativeMenuBar::~NativeMenuBar() {
   if (closed_check_ != 0) g_source_remove(closed_check_);
   if (next_slice_ != 0) g_source_remove(next_slice_);
-  for_each_bar_menu(application_, [this](GtkWidget* menu) {
+  for_each_bar_menu([this](GtkWidget* menu) {
     g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(&on_menu_closed), this);
   });
+  for (const WindowBar& window : window_bars_) g_object_weak_unref(G_OBJECT(window.bar), on_bar_gone, this);
   for (const auto& [name, uses] : action_uses_) {
     g_action_map_remove_action(G_ACTION_MAP(application_), name.c_str());
   }
   for (const auto& [id, menu] : submenus_) g_object_unref(menu);
   g_object_unref(bar_model_);
+}
+
+GtkWidget* NativeMenuBar::new_window_bar() {
+  auto view = std::make_unique<MenuView>(G_MENU_MODEL(bar_model_));
+  GtkWidget* bar = gtk_popover_menu_bar_new_from_model(view->model());
+  // The bar's menus at once, and a small bar whole; the bar builds the
+  // widgets of each item as it comes in.
+  view->fill(kSliceSteps, g_get_monotonic_time() + kSliceMicroseconds);
+  g_object_weak_ref(G_OBJECT(bar), on_bar_gone, this);
+  window_bars_.push_back({bar, std::move(view)});
+  make_steps_later();
+  return bar;
+}
+
+void NativeMenuBar::on_bar_gone(gpointer data, GObject* bar) {
+  auto* self = static_cast<NativeMenuBar*>(data);
+  std::erase_if(self->window_bars_, [bar](const WindowBar& window) {
+    return G_OBJECT(window.bar) == bar;
+  });
 }
 
 void NativeMenuBar::show_bar(std::vector<MenuItem> bar) {
@@ -204,14 +204,36 @@ void NativeMenuBar::set_checked(std::string_view item_id, bool checked) {
   }
 }
 
+template <typename Visit>
+void NativeMenuBar::for_each_bar_menu(Visit&& visit) const {
+  for (const WindowBar& window : window_bars_) {
+    for (GtkWidget* item = gtk_widget_get_first_child(window.bar); item != nullptr;
+         item = gtk_widget_get_next_sibling(item)) {
+      for (GtkWidget* menu = gtk_widget_get_first_child(item); menu != nullptr;
+           menu = gtk_widget_get_next_sibling(menu)) {
+        if (GTK_IS_POPOVER(menu)) visit(menu);
+      }
+    }
+  }
+}
+
 bool NativeMenuBar::any_menu_open() const {
   bool open = false;
-  for_each_bar_menu(application_, [&open](GtkWidget* menu) { open = open || gtk_widget_get_mapped(menu); });
+  for_each_bar_menu([&open](GtkWidget* menu) { open = open || gtk_widget_get_mapped(menu); });
   return open;
 }
 
+bool NativeMenuBar::work_left() const {
+  return !steps_.empty() ||
+         std::any_of(window_bars_.begin(), window_bars_.end(),
+                     [](const WindowBar& window) { return window.view->filling(); });
+}
+
 void NativeMenuBar::apply_when_closed() {
-  if (waiting_.empty() && steps_.empty()) return;
+  if (waiting_.empty()) {
+    make_steps_later();
+    return;
+  }
   if (any_menu_open()) {
     g_debug("menu bar change waits for the open menu to close");
     watch_open_menus();
@@ -237,7 +259,7 @@ void NativeMenuBar::apply_when_closed() {
 }
 
 void NativeMenuBar::make_steps_later() {
-  if (steps_.empty() || next_slice_ != 0) return;
+  if (!work_left() || next_slice_ != 0) return;
   // At idle priority, so input, drawing and a new window's first frame come
   // first.
   next_slice_ = g_idle_add(
@@ -256,12 +278,17 @@ void NativeMenuBar::make_slice() {
     watch_open_menus();
     return;
   }
-  steps_.make(kSliceSteps, g_get_monotonic_time() + kSliceMicroseconds);
+  const gint64 deadline = g_get_monotonic_time() + kSliceMicroseconds;
+  steps_.make(kSliceSteps, deadline);
+  for (const WindowBar& window : window_bars_) {
+    if (g_get_monotonic_time() >= deadline) break;
+    window.view->fill(kSliceSteps, deadline);
+  }
   make_steps_later();
 }
 
 void NativeMenuBar::watch_open_menus() {
-  for_each_bar_menu(application_, [this](GtkWidget* menu) {
+  for_each_bar_menu([this](GtkWidget* menu) {
     if (!gtk_widget_get_mapped(menu)) return;
     g_signal_handlers_disconnect_by_func(menu, reinterpret_cast<gpointer>(&on_menu_closed), this);
     g_signal_connect(menu, "unmap", G_CALLBACK(&on_menu_closed), this);

@@ -8,6 +8,10 @@
 // the items between the unchanged first and last ones are replaced. An item
 // keeps its action (named after its id) while it stays.
 //
+// Each window shows its own view of these models (MenuView), filled a slice
+// per turn when the window opens, so that a new window beside thousands of
+// bookmarks shows at once.
+//
 // An open menu of the bar builds its widgets from these models and breaks
 // when one changes under it. So while any menu of the bar is open in any
 // window, changes wait; once the last one has closed, the latest content of
@@ -24,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,20 +37,24 @@
 
 #include "shell/shell.h"
 #include "shell_gtk/menu_steps.h"
+#include "shell_gtk/menu_view.h"
 
 namespace zelo::shell::gtk {
 
 class NativeMenuBar {
  public:
-  // Installs an empty bar as the application's menu bar, with the actions of
-  // the platform's own items (editing commands and quit). `on_chosen` hears
-  // the id of every item the person chooses.
+  // Installs an empty bar as the application's menu bar model, with the
+  // actions of the platform's own items (editing commands and quit).
+  // `on_chosen` hears the id of every item the person chooses.
   NativeMenuBar(GtkApplication* application, std::function<void(const std::string&)> on_chosen);
   ~NativeMenuBar();
   NativeMenuBar(const NativeMenuBar&) = delete;
   NativeMenuBar& operator=(const NativeMenuBar&) = delete;
 
   // Main thread only.
+  // A menu bar widget for a new window, showing the bar as it is and every
+  // later change.
+  GtkWidget* new_window_bar();
   // Shows `bar` in place of the whole bar.
   void show_bar(std::vector<MenuItem> bar);
   // Shows `items` as the items of the submenu with that id; nothing when the
@@ -62,15 +71,28 @@ class NativeMenuBar {
     std::vector<MenuItem> items;
   };
 
+  // A window's bar and the view of the models it shows.
+  struct WindowBar {
+    GtkWidget* bar;
+    std::unique_ptr<MenuView> view;
+  };
+
+  // Calls `visit` with the menu of each top-level item of each window's
+  // bar. A submenu of one opens only while that menu is open.
+  template <typename Visit>
+  void for_each_bar_menu(Visit&& visit) const;
   // Whether a menu of the bar is open in any window of the application.
   bool any_menu_open() const;
+  // Whether steps or a window's view still wait to be made.
+  bool work_left() const;
+  static void on_bar_gone(gpointer self, GObject* bar);
   void apply_when_closed();
   // A slice of steps builds the widgets of at most this many items in every
   // window, and ends early once it has taken this long.
   static constexpr std::size_t kSliceSteps = 200;
   static constexpr gint64 kSliceMicroseconds = 8000;
-  // Makes the waiting steps a slice per turn, from the next turn on, holding
-  // back while a menu is open.
+  // Makes the waiting steps a slice per turn, and fills the windows' views
+  // as far, from the next turn on, holding back while a menu is open.
   void make_steps_later();
   void make_slice();
   void watch_open_menus();
@@ -106,6 +128,7 @@ class NativeMenuBar {
   std::map<std::string, int, std::less<>> action_uses_;
   std::vector<Change> waiting_;
   MenuSteps steps_;
+  std::vector<WindowBar> window_bars_;
   guint closed_check_ = 0;  // idle source that looks again once a menu closed
   guint next_slice_ = 0;    // idle source that makes the next slice of steps
 };

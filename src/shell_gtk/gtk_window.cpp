@@ -93,7 +93,8 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   ui_->build(shell, {}, {});
 
   window_ = GTK_WINDOW(gtk_application_window_new(shell.application));
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), TRUE);
+  // The window shows a menu bar of its own, filled over a few turns.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
   gtk_window_set_title(window_, title_.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(width), static_cast<int>(height));
   if (!shell.context->default_window_icon_name.empty()) {
@@ -108,7 +109,11 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   gtk_overlay_set_child(overlay_, ui_->widget());
   ui_->set_overlay(overlay_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
-  gtk_window_set_child(window_, GTK_WIDGET(overlay_));
+  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (shell.menus) gtk_box_append(GTK_BOX(layout), shell.menus->new_window_bar());
+  gtk_widget_set_vexpand(GTK_WIDGET(overlay_), TRUE);
+  gtk_box_append(GTK_BOX(layout), GTK_WIDGET(overlay_));
+  gtk_window_set_child(window_, layout);
 
   // Keys pressed in a website tab go to its key handler before the
   // application's accelerators see them (a controller added to the window

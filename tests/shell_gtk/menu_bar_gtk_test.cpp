@@ -189,16 +189,24 @@ class ChangeCounter {
   std::vector<GMenuModel*> watched_;
 };
 
+// The window's menu bar, wherever it sits in the window.
+GtkWidget* menu_bar_of(GtkWidget* widget) {
+  if (GTK_IS_POPOVER_MENU_BAR(widget)) return widget;
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* bar = menu_bar_of(child)) return bar;
+  }
+  return nullptr;
+}
+
 // The top-level items of the window's menu bar, and the menu of one.
 std::vector<GtkWidget*> bar_items(GtkWindow* window) {
   std::vector<GtkWidget*> items;
-  for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(window)); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (!GTK_IS_POPOVER_MENU_BAR(child)) continue;
-    for (GtkWidget* entry = gtk_widget_get_first_child(child); entry != nullptr;
-         entry = gtk_widget_get_next_sibling(entry)) {
-      items.push_back(entry);
-    }
+  GtkWidget* bar = menu_bar_of(GTK_WIDGET(window));
+  if (bar == nullptr) return items;
+  for (GtkWidget* entry = gtk_widget_get_first_child(bar); entry != nullptr;
+       entry = gtk_widget_get_next_sibling(entry)) {
+    items.push_back(entry);
   }
   return items;
 }
@@ -303,6 +311,23 @@ TEST_F(MenuBarGtkTest, BookmarksFillInSlicesAndRefillsWaitForAnOpenMenu) {
       EXPECT_TRUE(wait_until([&] { return model_lines(bar_menu(1)) == expected_lines(history_items(10)); }));
     }
 
+    GMenuModel* application_bar = gtk_application_get_menubar(GTK_APPLICATION(g_application_get_default()));
+    const auto window_bar = [](GtkWindow* shown) {
+      return gtk_popover_menu_bar_get_menu_model(GTK_POPOVER_MENU_BAR(menu_bar_of(GTK_WIDGET(shown))));
+    };
+    {
+      SCOPED_TRACE("each window shows the whole bar; a new window's bar fills over a few turns");
+      EXPECT_EQ(model_lines(window_bar(window->native())), model_lines(application_bar));
+      auto opened = shell.create_window({.label = "second", .title = "Second", .focus = false});
+      if (!opened.ok()) return Error(opened.message());
+      auto second = std::static_pointer_cast<GtkWindowImpl>(*opened);
+      GMenuModel* second_bar = window_bar(second->native());
+      EXPECT_LT(model_lines(second_bar).size(), all_bookmarks.size() / 10)
+          << "10,000 bookmarks are not put into the new bar all at once";
+      EXPECT_TRUE(wait_until([&] { return model_lines(second_bar) == model_lines(application_bar); }));
+      (void)second->close();
+    }
+
     GMenuModel* bookmarks = bar_menu(0);
     GMenuModel* history = bar_menu(1);
     if (g_menu_model_get_n_items(bookmarks) != 2 || g_menu_model_get_n_items(history) != 2) {
@@ -389,6 +414,8 @@ TEST_F(MenuBarGtkTest, BookmarksFillInSlicesAndRefillsWaitForAnOpenMenu) {
       EXPECT_FALSE(has_app_action("menu-item-bookmark-open-old-0"));
       EXPECT_FALSE(has_app_action("menu-item-bookmark-open-9999"));
       EXPECT_TRUE(has_app_action("menu-item-bookmark-open-new-4999"));
+      EXPECT_EQ(model_lines(window_bar(window->native())), model_lines(application_bar))
+          << "the window's bar followed every change";
     }
     EXPECT_EQ(toolkit_warnings.load(), 0);
     (void)window->close();

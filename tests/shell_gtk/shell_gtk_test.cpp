@@ -378,7 +378,7 @@ TEST_F(GtkShellTest, OneApplicationRun) {
     {
       SCOPED_TRACE("pop-up menus answer the chosen item, or nothing when dismissed");
       auto window = std::static_pointer_cast<GtkWindowImpl>(shell.window("main"));
-      GtkWidget* overlay = gtk_window_get_child(window->native());
+      GtkWidget* overlay = GTK_WIDGET(window->overlay());
       auto popover_of = [&]() -> GtkWidget* {
         for (GtkWidget* child = gtk_widget_get_first_child(overlay); child != nullptr;
              child = gtk_widget_get_next_sibling(child)) {
