@@ -15,8 +15,9 @@
 //                             refill's own included)
 //   bare_fill_ms              the bare bar's fill, one turn
 //   x_bare_longest_turn       fill_longest_turn_ms / bare_fill_ms
-//   new_window_longest_turn_ms  the longest turn while a new window with the
-//                             full bar opens and is shown
+//   new_window_longest_turn_ms  the longest turn while a browser window opens
+//                             beside the full bar, until it is shown with
+//                             every item in its bar
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -220,18 +221,34 @@ Clock::duration bare_bookmarks_fill(const std::vector<records::BookmarkNode>& tr
   return took;
 }
 
-// Opens a window with the application's menu bar, as a new browser window
-// has, and closes it once shown; the longest turn of the main loop meanwhile.
-Clock::duration new_window_longest_turn() {
+// The menu bar widget inside `widget`, if any.
+GtkWidget* menu_bar_in(GtkWidget* widget) {
+  if (GTK_IS_POPOVER_MENU_BAR(widget)) return widget;
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* bar = menu_bar_in(child)) return bar;
+  }
+  return nullptr;
+}
+
+// Opens a browser window beside the full menu bar and closes it once shown
+// with every item in its bar; the longest turn of the main loop meanwhile.
+Result<Clock::duration> new_window_longest_turn(shell::gtk::GtkShell& shell) {
+  const int all_items = count_items(gtk_application_get_menubar(GTK_APPLICATION(g_application_get_default())));
   const auto start = Clock::now();
-  GtkWidget* window = gtk_application_window_new(GTK_APPLICATION(g_application_get_default()));
-  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
-  gtk_window_present(GTK_WINDOW(window));
+  auto opened = shell.create_window({.label = "second", .title = "Second", .width = 400, .height = 300});
+  if (!opened.ok()) return Error(opened.message());
+  auto window = std::static_pointer_cast<shell::gtk::GtkWindowImpl>(*opened);
   const Clock::duration opening = Clock::now() - start;
-  const Clock::duration longest = turn_until([&] { return gtk_widget_get_mapped(window); });
+  GtkWidget* bar = menu_bar_in(GTK_WIDGET(window->native()));
+  if (bar == nullptr) return Error("the new window has no menu bar");
+  GMenuModel* shown = gtk_popover_menu_bar_get_menu_model(GTK_POPOVER_MENU_BAR(bar));
+  const Clock::duration longest = turn_until([&] {
+    return gtk_widget_get_mapped(GTK_WIDGET(window->native())) && count_items(shown) == all_items;
+  });
+  if (count_items(shown) != all_items) return Error("the new window's menu bar did not fill");
   let_main_loop_run();
-  gtk_window_destroy(GTK_WINDOW(window));
+  (void)window->close();
   let_main_loop_run();
   return std::max(opening, longest);
 }
@@ -270,7 +287,9 @@ void HistoryRefillBesideTenThousandBookmarks(benchmark::State& run) {
     const Clock::duration bare_fill = bare_bookmarks_fill(tree);
     run.counters["bare_fill_ms"] = milliseconds(bare_fill);
     run.counters["x_bare_longest_turn"] = milliseconds(fill_longest) / milliseconds(bare_fill);
-    run.counters["new_window_longest_turn_ms"] = milliseconds(new_window_longest_turn());
+    const Result<Clock::duration> new_window = new_window_longest_turn(shell);
+    if (!new_window.ok()) return Error(new_window.message());
+    run.counters["new_window_longest_turn_ms"] = milliseconds(*new_window);
 
     BareMenuBar bare;
     int newest = 10;
