@@ -3,7 +3,9 @@ import { useEffect, useState } from "react";
 import { invokeCommand } from "../bridge/backend";
 import { lazyComponent } from "../lazyComponent";
 import type { HistoryEntry } from "../bridge/types";
+import type { HistoryPageProps } from "../pages/HistoryPage";
 import { currentSiteDomain } from "../shortcuts/shortcuts";
+import { useHistoryEntries, type HistoryList } from "../window/historyList";
 import { useBrowserWindow, type BrowserWindowModel } from "../window/windowModel";
 import { splitPaneStyle } from "./geometry";
 import { internalPageOf, pageAreaView } from "./internalPages";
@@ -50,6 +52,12 @@ async function clearBrowsingData(model: BrowserWindowModel) {
   } catch (error) {
     model.fail(error);
   }
+}
+
+/** The history page, following the window's history list on its own. */
+function FollowedHistoryPage({ list, ...props }: Omit<HistoryPageProps, "history"> & { list: HistoryList }) {
+  const history = useHistoryEntries(list);
+  return <HistoryPage history={history} {...props} />;
 }
 
 /** The page area: an internal page, the start page, or room for the back end's website view. */
@@ -105,8 +113,8 @@ export function PageArea() {
       break;
     case "history":
       content = (
-        <HistoryPage
-          history={model.history}
+        <FollowedHistoryPage
+          list={model.history}
           search={historySearch}
           setSearch={setHistorySearch}
           onOpen={(url) => void operations.openHistoryEntry(url)}

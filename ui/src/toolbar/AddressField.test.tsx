@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { uninstallRecordingShell } from "../testing/recordingShell";
 import { windowRenders } from "../testing/windowRenders";
@@ -53,5 +53,24 @@ describe("typing in the address field", () => {
       fireEvent.submit(startPageField().form as HTMLFormElement);
     });
     expect(shell.argsOf("navigate")).toEqual([{ tabId: "tab-3", url: "from the toolbar" }]);
+  });
+});
+
+describe("a new history list from the back end", () => {
+  it("renders the address field alone, not the window, and the suggestions come from it", async () => {
+    const { shell } = await startWindow({ answers: { load_bookmarks: { value: bookmarks }, get_history: { value: history }, search_history: { value: history } } });
+    // The history page's first search answers a moment after start; it comes first.
+    await waitFor(() => expect(shell.commands()).toContain("search_history"));
+    await settle();
+    const rendersBefore = windowRenders.count;
+    const fresh = { id: "3", url: "https://fresh.example.net/", title: "Fresh page", visitedAt: 1_800_000_100 };
+
+    act(() => shell.emit("browser://history-changed", [fresh, ...history]));
+    await settle();
+    expect(windowRenders.count).toBe(rendersBefore);
+
+    fireEvent.change(addressField(), { target: { value: "fresh" } });
+    const rows = shell.argsOf("control_address_suggestions_popover").at(-1)?.rows as { title: string }[];
+    expect(rows.map((row) => row.title)).toEqual(["Fresh page"]);
   });
 });

@@ -1,8 +1,9 @@
 import { useMemo, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 import { PlainTextField } from "../bridge/controls";
-import type { BookmarkNode, HistoryEntry } from "../bridge/types";
+import type { BookmarkNode } from "../bridge/types";
 import { SuggestionOption } from "../suggestions/SuggestionOption";
 import { buildAddressSuggestions, cycleIndex } from "../suggestions/suggestions";
+import { useHistoryEntries, type HistoryList } from "../window/historyList";
 import { useAddressText, useSuggestionsOpen, type AddressEntry } from "./addressEntry";
 import { useSuggestionsPopup } from "./useSuggestionsPopup";
 
@@ -10,7 +11,8 @@ export interface AddressFieldProps {
   /** The field's text and whether its suggestions may show; the field follows it on its own. */
   address: AddressEntry;
   bookmarks: readonly BookmarkNode[];
-  history: readonly HistoryEntry[];
+  /** The field follows the list on its own. */
+  history: HistoryList;
   fieldRef: RefObject<HTMLInputElement | null>;
   onPickSuggestion: (url: string) => void;
   /** The rows show in the back end's popup (with the desktop program) instead of under the field. */
@@ -29,12 +31,13 @@ export function AddressField(props: AddressFieldProps) {
   const { address } = props;
   const addressText = useAddressText(address);
   const suggestionsOpen = useSuggestionsOpen(address);
+  const history = useHistoryEntries(props.history);
   const closeSuggestions = () => address.change({ suggestionsOpen: false });
   const [suggestionIndex, setSuggestionIndex] = useState(0);
   const blurTimer = useRef<number | undefined>(undefined);
   const suggestions = useMemo(
-    () => buildAddressSuggestions(addressText, props.bookmarks, props.history),
-    [addressText, props.bookmarks, props.history],
+    () => buildAddressSuggestions(addressText, props.bookmarks, history),
+    [addressText, props.bookmarks, history],
   );
   const showing = suggestionsOpen && suggestions.length > 0;
   const highlighted = Math.min(suggestionIndex, suggestions.length - 1);

@@ -14,6 +14,7 @@ import {
   usePersistedOrganisation,
   usePersistedPreferences,
 } from "./windowStorage";
+import { createHistoryList } from "./historyList";
 import { keepUnchangedTabs } from "./keepUnchangedTabs";
 import type { CurrentCopies, InternalPageKind, SidebarView, StoredSettings, Update, WindowState } from "./windowModel";
 
@@ -60,10 +61,10 @@ export function useWindowState(): WindowState {
   const [tabFavicons, setTabFavicons] = useState<Record<string, string>>({});
   const [message, setMessage] = useState("");
   const [address] = useState(createAddressEntry);
-  const [history, setHistoryState] = useState<HistoryEntry[]>([]);
+  const [history] = useState(createHistoryList);
   const [downloads, setDownloadsState] = useState<DownloadRecord[]>([]);
   // Lists from the back end: anything but a list counts as an empty one.
-  const setHistory = useCallback((list: HistoryEntry[]) => setHistoryState(Array.isArray(list) ? list : []), []);
+  const setHistory = useCallback((list: HistoryEntry[]) => history.replace(list), [history]);
   const setDownloads = useCallback((list: DownloadRecord[]) => setDownloadsState(Array.isArray(list) ? list : []), []);
   const [bookmarks, dispatchBookmarks] = useReducer(bookmarkReducer, undefined, () => initialBookmarkState(readLegacyBookmarks()));
   const [loadStoredBookmarks] = useState(() => storedBookmarksLoader((nodes) => dispatchBookmarks({ type: "loaded", nodes })));

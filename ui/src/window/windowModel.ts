@@ -29,6 +29,7 @@ import type { ShortcutAction } from "../shortcuts/shortcuts";
 import type { ContextMenuTarget, SplitSide } from "../shortcuts/TabContextMenu";
 import type { TabTreeAction, TabTreeNode } from "../tabs/tabTree";
 import type { AddressEntry } from "../toolbar/addressEntry";
+import type { HistoryList } from "./historyList";
 
 /** The preferences kept in local storage (written back after every change). */
 export interface StoredSettings {
@@ -99,7 +100,11 @@ export interface WindowState {
   /** The address field, so that shortcuts and new tabs can focus it. */
   addressFieldRef: RefObject<HTMLInputElement | null>;
 
-  history: HistoryEntry[];
+  /**
+   * The history list from the back end. Not part of the window's render: only the address field
+   * and the history page follow it.
+   */
+  history: HistoryList;
   setHistory(history: HistoryEntry[]): void;
   downloads: DownloadRecord[];
   setDownloads(downloads: DownloadRecord[]): void;
