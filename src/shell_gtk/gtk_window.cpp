@@ -110,7 +110,14 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   ui_->set_overlay(overlay_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  if (shell.menus) gtk_box_append(GTK_BOX(layout), shell.menus->new_window_bar());
+  // A desktop that shows the application's menu bar itself gets none in the
+  // window, as GTK's own application windows do.
+  gboolean desktop_shows_menu_bar = FALSE;
+  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-shell-shows-menubar",
+               &desktop_shows_menu_bar, nullptr);
+  if (shell.menus && !desktop_shows_menu_bar) {
+    gtk_box_append(GTK_BOX(layout), shell.menus->new_window_bar());
+  }
   gtk_widget_set_vexpand(GTK_WIDGET(overlay_), TRUE);
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(overlay_));
   gtk_window_set_child(window_, layout);
