@@ -12,6 +12,9 @@
 //
 // Counters:
 //   navigate_to_bare       time of the command's round trips / time of the bare ones
+//   navigate_to_bare_median  the median round trip / the median bare one: a turn
+//                          that waited long on the disk (the command's session
+//                          save flushes to it) does not move it
 //   cpu_ms                 processor time of a browser turn and its leftover work, in
 //                          this process and the engine's processes (the UI's included)
 //   bare_cpu_ms            the same for a bare turn
@@ -21,7 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "browser_state/database/connection.h"
 #include "browser_state/database/history_store.h"
@@ -127,6 +133,12 @@ Result<Turn> navigate_bare(TabBenchBrowser& browser, WebKitWebView* view, const 
   });
 }
 
+Clock::duration median(std::vector<Clock::duration> times) {
+  auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+  std::nth_element(times.begin(), middle, times.end());
+  return *middle;
+}
+
 double milliseconds(Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); }
 
 void NavigationAgainstBareLoadUri(benchmark::State& run) {
@@ -148,8 +160,8 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
   std::string failure = first_loads.wait() ? "" : "the first pages did not finish loading";
   wait_until_quiet(browser);
 
-  Clock::duration tab_time{};
-  Clock::duration bare_time{};
+  std::vector<Clock::duration> tab_times;
+  std::vector<Clock::duration> bare_times;
   Clock::duration tab_stall{};
   Clock::duration bare_stall{};
   std::chrono::nanoseconds tab_cpu{};
@@ -172,8 +184,8 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
       break;
     }
     run.SetIterationTime(std::chrono::duration<double>(tab->time).count());
-    tab_time += tab->time;
-    bare_time += plain->time;
+    tab_times.push_back(tab->time);
+    bare_times.push_back(plain->time);
     tab_stall = std::max(tab_stall, tab->longest_stall);
     bare_stall = std::max(bare_stall, plain->longest_stall);
     tab_cpu += tab->cpu;
@@ -186,7 +198,12 @@ void NavigationAgainstBareLoadUri(benchmark::State& run) {
     run.SkipWithError(failure.c_str());
     return;
   }
-  run.counters["navigate_to_bare"] = std::chrono::duration<double>(tab_time) / bare_time;
+  const auto total = [](const std::vector<Clock::duration>& times) {
+    return std::chrono::duration<double>(std::accumulate(times.begin(), times.end(), Clock::duration{}));
+  };
+  run.counters["navigate_to_bare"] = total(tab_times) / total(bare_times);
+  run.counters["navigate_to_bare_median"] =
+      std::chrono::duration<double>(median(tab_times)) / median(bare_times);
   run.counters["longest_stall_ms"] = milliseconds(tab_stall);
   run.counters["bare_longest_stall_ms"] = milliseconds(bare_stall);
   run.counters["cpu_ms"] = milliseconds(tab_cpu) / turns;
