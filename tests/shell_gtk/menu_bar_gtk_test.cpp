@@ -326,6 +326,17 @@ TEST_F(MenuBarGtkTest, BookmarksFillInSlicesAndRefillsWaitForAnOpenMenu) {
           << "10,000 bookmarks are not put into the new bar all at once";
       EXPECT_TRUE(wait_until([&] { return model_lines(second_bar) == model_lines(application_bar); }));
       (void)second->close();
+
+      // A window closed while its bar still fills takes its part of the
+      // filling with it; the other windows' bars go on following the model.
+      auto closing = shell.create_window({.label = "third", .title = "Third", .focus = false});
+      if (!closing.ok()) return Error(closing.message());
+      turn_main_loop(20);
+      auto third = std::static_pointer_cast<GtkWindowImpl>(*closing);
+      EXPECT_NE(model_lines(window_bar(third->native())), model_lines(application_bar))
+          << "the third window's bar had filled before it closed";
+      (void)third->close();
+      turn_main_loop(200);
     }
 
     GMenuModel* bookmarks = bar_menu(0);
