@@ -163,6 +163,11 @@ NativeMenuBar::~NativeMenuBar() {
 }
 
 GtkWidget* NativeMenuBar::new_window_bar() {
+  // A desktop that shows the application's menu bar itself gets none in the
+  // window, as GTK's own application windows do.
+  gboolean desktop_shows_menu_bar = FALSE;
+  g_object_get(gtk_settings_get_default(), "gtk-shell-shows-menubar", &desktop_shows_menu_bar, nullptr);
+  if (desktop_shows_menu_bar) return nullptr;
   auto view = std::make_unique<MenuView>(G_MENU_MODEL(bar_model_));
   GtkWidget* bar = gtk_popover_menu_bar_new_from_model(view->model());
   // The bar's menus at once, and a small bar whole; the bar builds the

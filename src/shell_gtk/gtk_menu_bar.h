@@ -53,7 +53,7 @@ class NativeMenuBar {
 
   // Main thread only.
   // A menu bar widget for a new window, showing the bar as it is and every
-  // later change.
+  // later change; none where the desktop shows the bar itself.
   GtkWidget* new_window_bar();
   // Shows `bar` in place of the whole bar.
   void show_bar(std::vector<MenuItem> bar);

@@ -110,13 +110,8 @@ Result<void> GtkWindowImpl::build(GtkShell::State& shell, const std::string& pag
   ui_->set_overlay(overlay_);
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(on_child_position), this);
   GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  // A desktop that shows the application's menu bar itself gets none in the
-  // window, as GTK's own application windows do.
-  gboolean desktop_shows_menu_bar = FALSE;
-  g_object_get(gtk_widget_get_settings(GTK_WIDGET(window_)), "gtk-shell-shows-menubar",
-               &desktop_shows_menu_bar, nullptr);
-  if (shell.menus && !desktop_shows_menu_bar) {
-    gtk_box_append(GTK_BOX(layout), shell.menus->new_window_bar());
+  if (GtkWidget* bar = shell.menus ? shell.menus->new_window_bar() : nullptr) {
+    gtk_box_append(GTK_BOX(layout), bar);
   }
   gtk_widget_set_vexpand(GTK_WIDGET(overlay_), TRUE);
   gtk_box_append(GTK_BOX(layout), GTK_WIDGET(overlay_));

@@ -88,6 +88,7 @@ void detach(ZeloMenuView* view) {
   g_clear_object(&state.model);
   std::erase(state.queue->waiting, view);
   for (std::vector<ViewLink>& links : state.links) let_go(links);
+  state.links.clear();
 }
 
 void let_go(std::vector<ViewLink>& links) {

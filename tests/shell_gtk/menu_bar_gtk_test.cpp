@@ -19,6 +19,7 @@
 
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
+#include "menu_model_text.h"
 #include "own_home.h"
 #include "page_script.h"
 #include "shell_gtk/gtk_internal.h"
@@ -92,19 +93,10 @@ GMenuModel* section_of(GMenuModel* menu, int index) {
 }
 
 std::string label_at(GMenuModel* section, int index) {
-  gchar* label = nullptr;
-  if (!g_menu_model_get_item_attribute(section, index, G_MENU_ATTRIBUTE_LABEL, "s", &label)) return {};
-  std::string out = label;
-  g_free(label);
-  return out;
+  return testing_support::menu_item_text(section, index, G_MENU_ATTRIBUTE_LABEL);
 }
-
 std::string action_at(GMenuModel* section, int index) {
-  gchar* action = nullptr;
-  if (!g_menu_model_get_item_attribute(section, index, G_MENU_ATTRIBUTE_ACTION, "s", &action)) return {};
-  std::string out = action;
-  g_free(action);
-  return out;
+  return testing_support::menu_item_text(section, index, G_MENU_ATTRIBUTE_ACTION);
 }
 
 // What a menu model holds, depth first, a line each: "section" where a

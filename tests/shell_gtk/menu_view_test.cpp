@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "menu_model_text.h"
+
 namespace zelo::shell::gtk {
 namespace {
 
 std::string label_at(GMenuModel* menu, int index) {
-  gchar* label = nullptr;
-  if (!g_menu_model_get_item_attribute(menu, index, G_MENU_ATTRIBUTE_LABEL, "s", &label)) return {};
-  std::string out = label;
-  g_free(label);
-  return out;
+  return testing_support::menu_item_text(menu, index, G_MENU_ATTRIBUTE_LABEL);
 }
 
 // A menu as one line: "a b{c d} e" for items a, b (with a submenu of c and
