@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TabSplit } from "../bridge/types";
 import type { TabTreeNode } from "../tabs/tabTree";
 import { uninstallRecordingShell } from "../testing/recordingShell";
-import { message, settle, startWindow } from "../testing/windowTest";
+import { message, nextFrame, settle, startWindow } from "../testing/windowTest";
 import { tabListRows } from "./tabRows";
 
 vi.mock("../toolbar/Toolbar", async () => ({ Toolbar: (await import("../testing/regionProbes")).ProbeToolbar }));
@@ -190,6 +190,7 @@ describe("favicons", () => {
     await settle(150);
     expect(faviconRequests(shell.calls)).toEqual(["tab-1"]);
     act(() => void shell.tabModel?.run("navigate", { tabId: "tab-1", url: "https://one.example/next" }));
+    await nextFrame();
     await settle(150);
     expect(faviconRequests(shell.calls)).toEqual(["tab-1", "tab-1"]);
     expect(message()).toBe("");
@@ -207,12 +208,14 @@ describe("favicons", () => {
     expect(document.querySelector('[data-tab-id="tab-1"] img')).not.toBeNull();
     shell.answers.get_tab_favicon = answer;
     act(() => void shell.tabModel?.run("navigate", { tabId: "tab-1", url: "https://two.example/" }));
+    await nextFrame();
     await settle(150);
     expect(document.querySelector('[data-tab-id="tab-1"] img')).toBeNull();
 
     // Back on the first page, the tab is asked again and shows its icon.
     shell.answers.get_tab_favicon = { value: "data:image/png;base64,AAAA" };
     act(() => void shell.tabModel?.run("navigate", { tabId: "tab-1", url: "https://one.example/" }));
+    await nextFrame();
     await settle(150);
     expect(faviconRequests(shell.calls)).toEqual(["tab-1", "tab-1", "tab-1"]);
     expect(document.querySelector('[data-tab-id="tab-1"] img')?.getAttribute("src")).toBe("data:image/png;base64,AAAA");

@@ -1,7 +1,8 @@
 import { DndContext, DragOverlay } from "@dnd-kit/core";
 import { SortableContext } from "@dnd-kit/sortable";
 import { EyeOff, FolderPlus, Plus } from "lucide-react";
-import type { CSSProperties } from "react";
+import { useRef, type CSSProperties } from "react";
+import type { BrowserTab } from "../bridge/types";
 import { QuietButton } from "../bridge/controls";
 import { itemsStayInPlace } from "../tabs/itemsStayInPlace";
 import { tabCollisionDetection } from "../tabs/collision";
@@ -10,8 +11,9 @@ import { TreeKeyboardScope } from "../tabs/TreeKeyboardScope";
 import { stripOrientation, type StripOrientation } from "../tabs/tabTree";
 import { useBrowserWindow } from "../window/windowModel";
 import { TabDragCard } from "./TabDragCard";
-import { FolderRow, PinnedTab, TabRow } from "./TabRows";
-import { tabListRows } from "./tabRows";
+import { FolderRow, PinnedTab, TabRow, type TabLook } from "./TabRows";
+import { useTabRowActions } from "./tabRowActions";
+import { tabDisplayName, tabListRows } from "./tabRows";
 import { useActiveTabInView } from "./useActiveTabInView";
 import { useTabDrag, type DropTarget } from "./useTabDrag";
 
@@ -22,12 +24,21 @@ function zoneFor(target: DropTarget | null, container: DropTarget["container"], 
   return target && target.container === container && target.overId === id ? target.zone : null;
 }
 
+/** The list it was given, or the one of the previous render when that holds the same ids. */
+function useSameIds(ids: string[]): string[] {
+  const previous = useRef(ids);
+  const same = previous.current.length === ids.length && previous.current.every((id, index) => id === ids[index]);
+  if (!same) previous.current = ids;
+  return previous.current;
+}
+
 /** The window's tabs as a tree with folders, the pinned row, and the buttons that open tabs. */
 export function TabManager() {
   const model = useBrowserWindow();
   const { operations, sidebar } = model;
   const orientation: StripOrientation = stripOrientation(model.settings.tabPosition);
   const drag = useTabDrag(model, orientation);
+  const actions = useTabRowActions(model);
   const dragging = drag.tabDrag !== null;
   const tabsById = new Map(model.tabs.map((tab) => [tab.id, tab]));
   const { rows, itemIds, tabStop } = tabListRows({
@@ -38,10 +49,20 @@ export function TabManager() {
     focusedRow: sidebar.focusedRow,
     activeTabId: model.activeTabId,
   });
+  const sortableIds = useSameIds(itemIds);
   const stripList = useActiveTabInView(model.activeTabId, orientation, itemIds.join(" "));
   const pinnedOpen = model.pinnedTabs.flatMap((id) => {
     const tab = tabsById.get(id);
     return tab ? [tab] : [];
+  });
+  const pinnedIds = useSameIds(pinnedOpen.map((tab) => `pinned:${tab.id}`));
+  const look = (tab: BrowserTab): TabLook => ({
+    tab,
+    name: tabDisplayName(tab.id, tab, model.tabNames),
+    active: model.activeTabId === tab.id,
+    edit: sidebar.editing.tab?.id === tab.id ? sidebar.editing.tab : null,
+    favicon: model.tabFavicons[tab.id],
+    actions,
   });
   const placement = (id: string, depth: number, inSplit = false) => ({
     depth,
@@ -53,7 +74,7 @@ export function TabManager() {
 
   const renderNode = (id: string, depth: number, inSplit = false) => {
     const tab = tabsById.get(id);
-    return tab ? <TabRow key={id} tabId={id} tab={tab} placement={placement(id, depth, inSplit)} /> : null;
+    return tab ? <TabRow key={id} {...look(tab)} placement={placement(id, depth, inSplit)} /> : null;
   };
 
   return (
@@ -68,9 +89,9 @@ export function TabManager() {
           </QuietButton>
         </div>
         <PinnedTabsRow active={drag.dropTarget?.container === "pinned"} empty={pinnedOpen.length === 0}>
-          <SortableContext items={pinnedOpen.map((tab) => `pinned:${tab.id}`)} strategy={itemsStayInPlace}>
+          <SortableContext items={pinnedIds} strategy={itemsStayInPlace}>
             {pinnedOpen.map((tab) => (
-              <PinnedTab key={tab.id} tab={tab} dropZone={zoneFor(drag.dropTarget, "pinned", tab.id)} />
+              <PinnedTab key={tab.id} {...look(tab)} dropZone={zoneFor(drag.dropTarget, "pinned", tab.id)} />
             ))}
           </SortableContext>
         </PinnedTabsRow>
@@ -85,7 +106,7 @@ export function TabManager() {
           onFocusItem={(item) => sidebar.setFocusedRow(item.dataset.tabNodeId ?? "")}
         >
           <div ref={stripList} role="tree" aria-label="Open tabs" aria-orientation={orientation} className={`tab-list tab-tree ${orientation}${dragging ? " is-dragging" : ""}`}>
-            <SortableContext items={itemIds} strategy={itemsStayInPlace}>
+            <SortableContext items={sortableIds} strategy={itemsStayInPlace}>
               {rows.map((row) => {
                 if (row.type === "split") {
                   const { first, second, depth } = row;
@@ -108,7 +129,8 @@ export function TabManager() {
                 }
                 const { node, depth } = row.row;
                 if (node.type === "folder") {
-                  return <FolderRow key={node.id} folder={node} placement={placement(node.id, depth)} dragged={drag.tabDrag?.id === node.id} />;
+                  const edit = sidebar.editing.folder?.id === node.id ? sidebar.editing.folder : null;
+                  return <FolderRow key={node.id} folder={node} placement={placement(node.id, depth)} dragged={drag.tabDrag?.id === node.id} edit={edit} actions={actions} />;
                 }
                 return renderNode(node.id, depth);
               })}

@@ -1,13 +1,12 @@
 import { ChevronDown, ChevronRight, EyeOff, Folder, X } from "lucide-react";
-import type { CSSProperties, KeyboardEvent, MouseEvent, SyntheticEvent } from "react";
+import { memo, type CSSProperties, type KeyboardEvent, type SyntheticEvent } from "react";
 import type { BrowserTab } from "../bridge/types";
 import { PlainTextField, QuietButton } from "../bridge/controls";
 import { PinnedTabButton, TabTreeItem } from "../tabs/TabTreeRows";
 import type { DropZone, StripOrientation, TabTreeFolder } from "../tabs/tabTree";
-import { useBrowserWindow } from "../window/windowModel";
-import { TabFavicon } from "./TabFavicon";
-import { tabDisplayName } from "./tabRows";
-import { useContextMenuOpener } from "./useContextMenuOpener";
+import type { NameEdit } from "../window/windowModel";
+import { TabIcon } from "./TabFavicon";
+import type { TabRowActions } from "./tabRowActions";
 
 const stop = (event: SyntheticEvent) => event.stopPropagation();
 
@@ -66,13 +65,33 @@ function stripNesting(depth: number, orientation: StripOrientation): CSSProperti
   return orientation === "horizontal" && depth > 0 ? { marginTop: depth * 10 } : undefined;
 }
 
-export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolder; placement: TreeRowPlacement; dragged: boolean }) {
-  const { operations, sidebar } = useBrowserWindow();
-  const openMenu = useContextMenuOpener();
+/**
+ * Whether a row's props are the same: each by identity, its placement by its fields (the list
+ * makes a new placement on every render).
+ */
+function sameRowProps<P extends { placement: TreeRowPlacement }>(before: P, after: P): boolean {
+  const keys = Object.keys(after) as (keyof P)[];
+  if (keys.length !== Object.keys(before).length) return false;
+  const a = before.placement;
+  const b = after.placement;
+  const samePlacement =
+    a.depth === b.depth && a.orientation === b.orientation && a.dropZone === b.dropZone && a.tabbable === b.tabbable && a.inSplit === b.inSplit;
+  return samePlacement && keys.every((key) => key === "placement" || Object.is(before[key], after[key]));
+}
+
+export interface FolderRowProps {
+  folder: TabTreeFolder;
+  placement: TreeRowPlacement;
+  dragged: boolean;
+  /** The folder's title while it is being renamed. */
+  edit: NameEdit | null;
+  actions: TabRowActions;
+}
+
+export const FolderRow = memo(function FolderRow({ folder, placement, dragged, edit, actions }: FolderRowProps) {
   const { depth, orientation } = placement;
-  const edit = sidebar.editing.folder?.id === folder.id ? sidebar.editing.folder : null;
   const open = !folder.collapsed && !dragged;
-  const toggle = () => operations.toggleTabFolder(folder.id);
+  const toggle = () => actions.toggleTabFolder(folder.id);
   return (
     <TabTreeItem
       id={folder.id}
@@ -84,7 +103,7 @@ export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolde
       label={`Folder ${folder.title}`}
       tabbable={placement.tabbable}
       onActivate={toggle}
-      onContextMenu={(event: MouseEvent) => openMenu.atPointer(event, folder.id, "folder")}
+      onContextMenu={(event) => actions.openMenuAtPointer(event, folder.id, "folder")}
     >
       <div style={stripNesting(depth, orientation)}>
         <div
@@ -109,9 +128,9 @@ export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolde
             <NameField
               label="Tab folder name"
               text={edit.text}
-              onText={sidebar.editing.setFolderText}
-              onSave={() => sidebar.editing.saveTabFolderName(folder.id)}
-              onCancel={sidebar.editing.cancelTabFolderName}
+              onText={actions.setFolderText}
+              onSave={() => actions.saveTabFolderName(folder.id)}
+              onCancel={actions.cancelTabFolderName}
             />
           ) : (
             <span className="tab-title">{folder.title}</span>
@@ -121,15 +140,23 @@ export function FolderRow({ folder, placement, dragged }: { folder: TabTreeFolde
       </div>
     </TabTreeItem>
   );
+}, sameRowProps);
+
+/** What a tab's row or pinned button shows besides the tab record itself. */
+export interface TabLook {
+  tab: BrowserTab;
+  /** The tab's custom name, or its title. */
+  name: string;
+  active: boolean;
+  /** The tab's name while it is being renamed. */
+  edit: NameEdit | null;
+  favicon: string | undefined;
+  actions: TabRowActions;
 }
 
-export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserTab; placement: TreeRowPlacement }) {
-  const { operations, sidebar, tabNames, activeTabId } = useBrowserWindow();
-  const openMenu = useContextMenuOpener();
+export const TabRow = memo(function TabRow({ tab, name, active, edit, favicon, actions, placement }: TabLook & { placement: TreeRowPlacement }) {
+  const tabId = tab.id;
   const { depth, orientation, inSplit } = placement;
-  const name = tabDisplayName(tabId, tab, tabNames);
-  const edit = sidebar.editing.tab?.id === tabId ? sidebar.editing.tab : null;
-  const active = activeTabId === tabId;
   const indent = orientation === "vertical" && !inSplit && depth > 0 ? depth * 14 + 7 : 0;
   const rowClass = ["tab-row", depth > 0 ? "nested-tab-row" : "", active ? "selected" : ""].filter(Boolean).join(" ");
   return (
@@ -142,8 +169,8 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
       label={name}
       current={active}
       tabbable={placement.tabbable}
-      onActivate={() => void operations.selectTab(tabId)}
-      onContextMenu={(event: MouseEvent) => openMenu.atPointer(event, tabId, "tab")}
+      onActivate={() => actions.selectTab(tabId)}
+      onContextMenu={(event) => actions.openMenuAtPointer(event, tabId, "tab")}
     >
       <div
         className={rowClass}
@@ -153,19 +180,19 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
           ...(inSplit ? {} : stripNesting(depth, orientation)),
           ...(indent ? { marginLeft: cappedIndent(indent), width: `calc(100% - ${cappedIndent(indent)})` } : {}),
         }}
-        onClick={() => void operations.selectTab(tabId)}
+        onClick={() => actions.selectTab(tabId)}
       >
-        <TabFavicon tab={tab} />
+        <TabIcon tab={tab} favicon={favicon} onBroken={() => actions.dropFavicon(tabId)} />
         {edit ? (
           <NameField
             label="Tab name"
             text={edit.text}
-            onText={sidebar.editing.setTabText}
-            onSave={() => sidebar.editing.saveTabName(tabId)}
-            onCancel={sidebar.editing.cancelTabName}
+            onText={actions.setTabText}
+            onSave={() => actions.saveTabName(tabId)}
+            onCancel={actions.cancelTabName}
           />
         ) : (
-          <span className="tab-title" onDoubleClick={() => operations.startRename(tabId, "tab")}>
+          <span className="tab-title" onDoubleClick={() => actions.startRename(tabId, "tab")}>
             {name}
           </span>
         )}
@@ -182,7 +209,7 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
           {...ownControl}
           onClick={(event) => {
             event.stopPropagation();
-            void operations.closeTab(tabId);
+            actions.closeTab(tabId);
           }}
         >
           <X size={14} aria-hidden />
@@ -190,23 +217,19 @@ export function TabRow({ tabId, tab, placement }: { tabId: string; tab: BrowserT
       </div>
     </TabTreeItem>
   );
-}
+}, sameRowProps);
 
 /** A tab of the pinned row: its favicon as a button, or its name field while it is renamed. */
-export function PinnedTab({ tab, dropZone }: { tab: BrowserTab; dropZone: DropZone | null }) {
-  const { operations, sidebar, tabNames, activeTabId } = useBrowserWindow();
-  const openMenu = useContextMenuOpener();
-  const name = tabDisplayName(tab.id, tab, tabNames);
-  const edit = sidebar.editing.tab?.id === tab.id ? sidebar.editing.tab : null;
+export const PinnedTab = memo(function PinnedTab({ tab, name, active, edit, favicon, actions, dropZone }: TabLook & { dropZone: DropZone | null }) {
   if (edit) {
     return (
       <div className="pinned-tab-rename" title={`Rename ${name}`}>
         <NameField
           label="Tab name"
           text={edit.text}
-          onText={sidebar.editing.setTabText}
-          onSave={() => sidebar.editing.saveTabName(tab.id)}
-          onCancel={sidebar.editing.cancelTabName}
+          onText={actions.setTabText}
+          onSave={() => actions.saveTabName(tab.id)}
+          onCancel={actions.cancelTabName}
         />
       </div>
     );
@@ -216,13 +239,13 @@ export function PinnedTab({ tab, dropZone }: { tab: BrowserTab; dropZone: DropZo
       id={`pinned:${tab.id}`}
       tabId={tab.id}
       title={name}
-      selected={activeTabId === tab.id}
+      selected={active}
       compact={false}
       dropZone={dropZone}
-      onClick={() => void operations.selectTab(tab.id)}
-      onContextMenu={(event) => openMenu.atPointer(event, tab.id, "tab", 8)}
+      onClick={() => actions.selectTab(tab.id)}
+      onContextMenu={(event) => actions.openMenuAtPointer(event, tab.id, "tab", 8)}
     >
-      <TabFavicon tab={tab} />
+      <TabIcon tab={tab} favicon={favicon} onBroken={() => actions.dropFavicon(tab.id)} />
     </PinnedTabButton>
   );
-}
+});

@@ -1,7 +1,15 @@
 import type { KeyboardEvent, MouseEvent } from "react";
 import { contextMenuAtPointer, contextMenuAtRow, isMenuKey } from "../shortcuts/shortcuts";
 import { findTreeNode } from "../tabs/tabTree";
-import { useBrowserWindow } from "../window/windowModel";
+import { useBrowserWindow, type SidebarUiState } from "../window/windowModel";
+
+/** Opens the tab or folder menu at the pointer of a right click; `offsetX` is 8 for pinned-tab and rail buttons. */
+export function openContextMenuAtPointer(sidebar: SidebarUiState, event: MouseEvent, id: string, type: "tab" | "folder", offsetX = 0) {
+  event.preventDefault();
+  event.stopPropagation();
+  const place = contextMenuAtPointer(event.clientX, event.clientY, window.innerWidth, window.innerHeight, offsetX);
+  sidebar.setContextMenuTarget({ id, type, x: place.x, y: place.y });
+}
 
 /** Opens the tab or folder context menu at the pointer, or under the focused row for the menu key. */
 export function useContextMenuOpener() {
@@ -9,10 +17,7 @@ export function useContextMenuOpener() {
   return {
     /** A right click; `offsetX` is 8 for pinned-tab and rail buttons. */
     atPointer(event: MouseEvent, id: string, type: "tab" | "folder", offsetX = 0) {
-      event.preventDefault();
-      event.stopPropagation();
-      const place = contextMenuAtPointer(event.clientX, event.clientY, window.innerWidth, window.innerHeight, offsetX);
-      sidebar.setContextMenuTarget({ id, type, x: place.x, y: place.y });
+      openContextMenuAtPointer(sidebar, event, id, type, offsetX);
     },
     /** The menu key pressed anywhere in the sidebar or tab strip. */
     fromKey(event: KeyboardEvent) {

@@ -7,14 +7,20 @@ function isTabPosition(value: unknown): value is TabPosition {
   return (tabPositions as readonly unknown[]).includes(value);
 }
 
-/** Listens while mounted; a failure to subscribe becomes the message. */
-function useWindowEvent(enabled: boolean, name: string, onPayload: (payload: unknown) => void, fail: (error: unknown) => void) {
+/**
+ * Listens while mounted, after letting a waiting tab list be applied (the back end sent it
+ * first); a failure to subscribe becomes the message.
+ */
+function useWindowEvent(model: BrowserWindowModel, name: string, onPayload: (payload: unknown) => void) {
+  const { desktopShell: enabled, flushTabListEvent, fail } = model;
   useEffect(() => {
     if (!enabled) return;
     let stopped = false;
     let stop: (() => void) | undefined;
     listenEvent(name, (event) => {
-      if (!stopped) onPayload(event.payload);
+      if (stopped) return;
+      flushTabListEvent();
+      onPayload(event.payload);
     }).then(
       (unlisten) => {
         if (stopped) unlisten();
@@ -45,7 +51,7 @@ export function useSidebarEvents(model: BrowserWindowModel): void {
   }, [desktopShell, position, fail]);
 
   useWindowEvent(
-    desktopShell,
+    model,
     "browser://tab-position-menu",
     (payload) => {
       if (payload === null || typeof payload !== "object") return;
@@ -53,8 +59,7 @@ export function useSidebarEvents(model: BrowserWindowModel): void {
       if (label !== windowLabel || !isTabPosition(chosen)) return;
       updateSettings(chosen === "left" || chosen === "right" ? { tabPosition: chosen, sidebarSide: chosen } : { tabPosition: chosen });
     },
-    fail,
   );
 
-  useWindowEvent(desktopShell, "browser://open-tab-in-folder", (payload) => void actions.current.placeOpenedTabInFolder(payload), fail);
+  useWindowEvent(model, "browser://open-tab-in-folder", (payload) => void actions.current.placeOpenedTabInFolder(payload));
 }

@@ -117,6 +117,14 @@ function sameTarget(a: DropTarget | null, b: DropTarget | null): boolean {
   return a === b || (a !== null && b !== null && a.container === b.container && a.overId === b.overId && a.zone === b.zone);
 }
 
+// The sensors' options live as long as the module: new options would make new sensors, and with
+// them a new drag context that renders every row of the list again.
+const pointerOptions = { activationConstraint: { distance: 5 } };
+const keyboardOptions = {
+  coordinateGetter: sortableKeyboardCoordinates,
+  keyboardCodes: { start: ["Space"], cancel: ["Escape"], end: ["Space"] },
+};
+
 export function useTabDrag(model: BrowserWindowModel, orientation: StripOrientation) {
   const [tabDrag, setTabDrag] = useState<TabDrag | null>(null);
   const [dropTarget, setDropTarget] = useState<DropTarget | null>(null);
@@ -126,13 +134,7 @@ export function useTabDrag(model: BrowserWindowModel, orientation: StripOrientat
   const target = useRef<DropTarget | null>(null);
   const folderTimer = useRef<{ folderId: string; timer: ReturnType<typeof setTimeout> } | null>(null);
 
-  const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
-    useSensor(KeyboardSensor, {
-      coordinateGetter: sortableKeyboardCoordinates,
-      keyboardCodes: { start: ["Space"], cancel: ["Escape"], end: ["Space"] },
-    }),
-  );
+  const sensors = useSensors(useSensor(PointerSensor, pointerOptions), useSensor(KeyboardSensor, keyboardOptions));
 
   const cancelFolderTimer = () => {
     if (folderTimer.current) clearTimeout(folderTimer.current.timer);

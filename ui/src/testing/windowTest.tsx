@@ -40,5 +40,12 @@ export async function settle(ms = 20) {
   });
 }
 
+/** Lets the window draw its next frame, where it applies the tab lists of events. */
+export async function nextFrame() {
+  await act(async () => {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+  });
+}
+
 export const message = () => screen.getByTestId("window-message").textContent;
 export const storedJson = (key: string) => JSON.parse(window.localStorage.getItem(key) ?? "null") as unknown;

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { FakeTabFields } from "../../harness/fakeTabs.mjs";
 import { installRecordingShell, uninstallRecordingShell } from "../testing/recordingShell";
-import { message, settle, startWindow, storedJson } from "../testing/windowTest";
+import { message, nextFrame, settle, startWindow, storedJson } from "../testing/windowTest";
 import { BrowserWindowUi } from "./BrowserWindowUi";
 import { windowTitleFor } from "./windowTitle";
 
@@ -177,12 +177,14 @@ describe("applying a tab list", () => {
   ])("%s: applied %s", async (_case, applied, payload) => {
     const { shell } = await startWindow();
     act(() => shell.emit("browser://tabs-changed", payload));
+    await nextFrame();
     expect(treeLabels()).toEqual(applied ? ["Nine"] : ["One", "Two", "New Tab"]);
   });
 
   it.each([["empty", ""], ["null", null]])("an active tab id that is %s empties the address field", async (_case, activeTabId) => {
     const { shell } = await startWindow();
     act(() => shell.emit("browser://tabs-changed", { ...snapshotOf([{ id: "tab-1", url: "https://one.example/" }], ""), activeTabId }));
+    await nextFrame();
     expect(addressField().value).toBe("");
   });
 
@@ -198,6 +200,7 @@ describe("applying a tab list", () => {
       { id: "tab-2", url: "https://two.example/", title: "Two" },
     ];
     act(() => shell.emit("browser://tabs-changed", snapshotOf(tabs, activeTabId)));
+    await nextFrame();
     expect(addressField().value).toBe(expected);
   });
 

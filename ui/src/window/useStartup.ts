@@ -14,6 +14,8 @@ import type { WindowOperations, WindowState } from "./windowModel";
 
 type Handler = (payload: unknown) => void;
 
+const tabsChangedEvent = "browser://tabs-changed";
+
 const asList = <T>(payload: unknown): T[] => (Array.isArray(payload) ? (payload as T[]) : []);
 const asSplit = (payload: unknown): TabSplit | null =>
   payload !== null && typeof payload === "object" ? (payload as TabSplit) : null;
@@ -27,7 +29,7 @@ const asLaunchRequest = (payload: unknown): LaunchRequest | null =>
 export function windowEventHandlers(state: WindowState, actions: RefObject<WindowOperations>): [string, Handler][] {
   const run = () => actions.current;
   return [
-    ["browser://tabs-changed", (payload) => state.applySnapshot(payload as TabsSnapshot)],
+    [tabsChangedEvent, (payload) => state.applyTabListEvent(payload as TabsSnapshot)],
     ["browser://page-pointer-down", () => state.addressFieldRef.current?.blur()],
     ["browser://open-settings", () => void run().openSettingsPage()],
     ["browser://show-history", () => void run().openHistoryPage()],
@@ -50,23 +52,26 @@ export function windowEventHandlers(state: WindowState, actions: RefObject<Windo
 
 /**
  * Subscribes in turn, each after the previous one completed; stops everything once `stopped`.
- * A subscription that fails is reported and the next one still made.
+ * A subscription that fails is reported and the next one still made. Every event but the tab
+ * lists first lets a waiting tab list be applied.
  */
 async function subscribeInOrder(
+  state: WindowState,
   events: [string, Handler][],
   isStopped: () => boolean,
   keep: (stop: () => void) => void,
-  fail: (error: unknown) => void,
 ) {
   for (const [name, handler] of events) {
     if (isStopped()) return;
     try {
       const stop = await listenEvent(name, (event) => {
-        if (!isStopped()) handler(event.payload);
+        if (isStopped()) return;
+        if (name !== tabsChangedEvent) state.flushTabListEvent();
+        handler(event.payload);
       });
       keep(stop);
     } catch (error) {
-      if (!isStopped()) fail(error);
+      if (!isStopped()) state.fail(error);
     }
   }
 }
@@ -95,18 +100,18 @@ export function useStartup(state: WindowState, actions: RefObject<WindowOperatio
     const isStopped = () => stopped;
 
     const start = async () => {
-      await subscribeInOrder(windowEventHandlers(state, actions), isStopped, keep, state.fail);
+      await subscribeInOrder(state, windowEventHandlers(state, actions), isStopped, keep);
       if (stopped) return;
       invokeCommand<TabSplit | null>("get_split_tabs").then((split) => !stopped && state.setSplit(asSplit(split)), state.fail);
       invokeCommand<FilterSettingsView>("get_filter_settings").then((view) => !stopped && state.setFilterSettings(view), state.fail);
       await subscribeInOrder(
+        state,
         [["browser://shortcut", (payload) => {
           const action = typeof payload === "string" ? normalizeShortcutAction(payload) : undefined;
           if (action) actions.current.runShortcut(action);
         }]],
         isStopped,
         keep,
-        state.fail,
       );
       if (stopped) return;
       try {

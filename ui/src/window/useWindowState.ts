@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useReducer, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { bookmarkReducer, initialBookmarkState } from "../bookmarks/bookmarkModel";
 import { storedBookmarksLoader } from "../bookmarks/bookmarkSync";
 import { currentDesktopShell } from "../bridge/desktopShell";
@@ -16,6 +16,7 @@ import {
 } from "./windowStorage";
 import { createHistoryList } from "./historyList";
 import { keepUnchangedTabs } from "./keepUnchangedTabs";
+import { latestPerFrame } from "./latestPerFrame";
 import type { CurrentCopies, InternalPageKind, SidebarView, StoredSettings, Update, WindowState } from "./windowModel";
 
 function resolve<T>(update: Update<T>, current: T): T {
@@ -140,10 +141,8 @@ export function useWindowState(): WindowState {
     [copies, setTabTree, setTabNames, setInternalTabs],
   );
 
-  const applySnapshot = useCallback(
+  const applyTabList = useCallback(
     (snapshot: TabsSnapshot) => {
-      if (snapshot === null || typeof snapshot !== "object" || !Array.isArray(snapshot.tabs)) return;
-      if (!snapshotBelongsToWindow(snapshot.tabs, windowLabel)) return;
       const active = snapshot.activeTabId || null;
       const tabs = keepUnchangedTabs(copies.tabs, snapshot.tabs);
       // The address field follows the active tab only when it changes, or its URL does: a title or
@@ -165,7 +164,36 @@ export function useWindowState(): WindowState {
       for (const tab of navigated) leaveInternalPage(tab.id);
       tidyAfterTabList(tabs);
     },
-    [copies, windowLabel, address, tidyAfterTabList, leaveInternalPage],
+    [copies, address, tidyAfterTabList, leaveInternalPage],
+  );
+  const isOwnTabList = useCallback(
+    (snapshot: TabsSnapshot) =>
+      snapshot !== null && typeof snapshot === "object" && Array.isArray(snapshot.tabs) && snapshotBelongsToWindow(snapshot.tabs, windowLabel),
+    [windowLabel],
+  );
+
+  // A page's load sends several tab lists within milliseconds (loading, committed, title,
+  // finished): the window draws the latest of them once, at its next frame, and leaves the
+  // processor to the loading page meanwhile. Every other event of the back end, and the answer
+  // of a tab command, comes after the lists sent before it: the waiting list is applied before
+  // such an event is handled, and an answer replaces it.
+  const applyTabListRef = useRef(applyTabList);
+  applyTabListRef.current = applyTabList;
+  const [tabListEvents] = useState(() => latestPerFrame<TabsSnapshot>((snapshot) => applyTabListRef.current(snapshot)));
+  useEffect(() => tabListEvents.drop, [tabListEvents]);
+  const applySnapshot = useCallback(
+    (snapshot: TabsSnapshot) => {
+      if (!isOwnTabList(snapshot)) return;
+      tabListEvents.drop();
+      applyTabList(snapshot);
+    },
+    [isOwnTabList, tabListEvents, applyTabList],
+  );
+  const applyTabListEvent = useCallback(
+    (snapshot: TabsSnapshot) => {
+      if (isOwnTabList(snapshot)) tabListEvents.push(snapshot);
+    },
+    [isOwnTabList, tabListEvents],
   );
 
   const setTabFavicon = useCallback((tabId: string, favicon: string | null) => {
@@ -196,6 +224,8 @@ export function useWindowState(): WindowState {
     tabsLoaded,
     current: copies,
     applySnapshot,
+    applyTabListEvent,
+    flushTabListEvent: tabListEvents.flush,
     split,
     setSplit,
     tabFavicons,

@@ -75,8 +75,15 @@ export interface WindowState {
   /** A tab list of this window has been applied at least once. */
   tabsLoaded: boolean;
   current: CurrentCopies;
-  /** Applies a tab list from the back end (ignored when it belongs to another window). */
+  /**
+   * Applies a tab list from the back end (ignored when it belongs to another window): a command's
+   * answer at once, replacing a list from an event that still waits.
+   */
   applySnapshot(snapshot: TabsSnapshot): void;
+  /** A tab list from "browser://tabs-changed": the latest of a burst is applied at the next frame. */
+  applyTabListEvent(snapshot: TabsSnapshot): void;
+  /** Applies the event's tab list that still waits, before another event of the back end is handled. */
+  flushTabListEvent(): void;
 
   split: TabSplit | null;
   setSplit(split: TabSplit | null): void;
