@@ -4,7 +4,8 @@
 // its own scripts (the fake back end), loads URL, and once the page has
 // loaded calls the body of an async function read from MEASURE_FILE. Prints
 // the function's answer as JSON on standard output and exits 0, or prints
-// the error on standard error and exits 1.
+// the error on standard error and exits 1. The page is painted as the browser
+// paints its own pages, without compositing layers.
 //   zelo_webkit_page_runner WIDTH HEIGHT URL INIT_FILE MEASURE_FILE
 
 #include <gtk/gtk.h>
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
   webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   g_object_unref(content);
+  // Painted as the browser paints its own pages: without compositing layers.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new());
   gtk_window_set_default_size(window, std::atoi(argv[1]), std::atoi(argv[2]));
