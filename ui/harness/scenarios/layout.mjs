@@ -44,9 +44,14 @@ export const scenarios = {
     }
   },
 
-  async "a strip of many tabs scrolls the active tab into view, clear of the strip's buttons (screenshots)"(harness) {
+  async "a strip or a column of many tabs scrolls the active tab into view, clear of the strip's buttons (screenshots)"(harness) {
     const many = Array.from({ length: 24 }, (_, index) => ({ id: `tab-${index + 1}`, url: `https://site${index + 1}.example/`, title: `Site number ${index + 1}` }));
-    for (const position of ["top", "bottom"]) {
+    const edges = (page, selector) =>
+      page.$eval(selector, (element) => {
+        const box = element.getBoundingClientRect();
+        return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+      });
+    for (const position of ["top", "bottom", "left"]) {
       const view = await openWindow(harness, {
         storage: { "browser.tabPosition": position },
         tabs: { tabs: many, activeTabId: "tab-1" },
@@ -54,9 +59,13 @@ export const scenarios = {
       });
       const { page } = view;
       const inView = async (tabId) => {
-        const list = await measure(page, ".tab-list.horizontal");
-        const row = await measure(page, `.tab-row[data-tab-id="${tabId}"]`);
-        const buttons = await measure(page, ".detached-tab-strip .tab-manager-toolbar");
+        const row = await edges(page, `.tab-row[data-tab-id="${tabId}"]`);
+        if (position === "left") {
+          const list = await edges(page, ".tab-list.vertical");
+          return row.top >= list.top - 1 && row.bottom <= list.bottom + 1;
+        }
+        const list = await edges(page, ".tab-list.horizontal");
+        const buttons = await edges(page, ".detached-tab-strip .tab-manager-toolbar");
         return row.left >= list.left - 1 && row.right <= list.right + 1 && row.right <= buttons.left;
       };
       for (const activeTabId of ["tab-24", "tab-12", "tab-1"]) {
