@@ -13,6 +13,8 @@ the next start shows the same tabs again. After Ctrl+T, Ctrl+Shift+N and
 "+ Tab" the person types the address straight away, without clicking the
 field or pressing Ctrl+L: it must land in the new tab's address field (whose
 focus ring the test waits for, as a person looks for it before typing).
+With more tabs than the sidebar shows, the newest one's row is in view and
+its close button closes it.
 Input goes through XTEST
 (xdotool); what the person sees is checked on screenshots of the virtual
 display (the colour of the page area), and what the browser keeps in its
@@ -47,6 +49,10 @@ TABS_VIEW = (64, 90)
 BOOKMARKS_VIEW = (174, 90)
 FIRST_TAB_ROW = (110, 209)
 ROW_HEIGHT = 36
+# The tab list's right edge at the sidebar's default width, and how far down
+# its rows reach.
+TAB_LIST_RIGHT = 237
+TAB_LIST_BOTTOM = 765
 # A point of the page area, far from anything the page or the UI draws.
 PAGE_POINT = (1000, 700)
 
@@ -252,6 +258,46 @@ def first_run(browser, alpha, beta, walk):
     browser.new_tab_typed(lambda: key("ctrl+shift+n"), walk, "walk", "the private tab")
 
 
+def close_button_of_active_row(browser, rows):
+    """The centre of the close button's glyph: the only dark marks at the
+    tab list's right edge, as the other rows show theirs on hover only."""
+    right = browser.at((TAB_LIST_RIGHT, 0))[0]
+    top, bottom = browser.at((0, FIRST_TAB_ROW[1] - ROW_HEIGHT))[1], browser.at((0, TAB_LIST_BOTTOM))[1]
+    dark = [(x, y) for y in range(top, bottom) for x in range(right - 60, right - 2)
+            if sum(screen.pixel(rows, x, y)) < 450]
+    if not dark:
+        return None
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def close_in_a_long_list(browser):
+    """More tabs than the sidebar shows: the newest, active, is scrolled into
+    view, and a click on its close button closes it (the list's scrollbar,
+    which shows while the pointer is over the list, must not take it)."""
+    for _ in range(17):
+        before = browser.answered("create_tab")
+        key("ctrl+t")
+        browser.wait_answered("create_tab", before)
+    time.sleep(1)
+    rows, png = browser.screenshot("long-list")
+    button = close_button_of_active_row(browser, rows)
+    if button is None:
+        raise Failure(f"the newest tab's row shows no close button in the long list; see {png}")
+    xdotool("mousemove", str(button[0] - 80), str(button[1]))
+    time.sleep(0.5)
+    xdotool("mousemove", str(button[0]), str(button[1]))
+    time.sleep(0.5)
+    before = browser.answered("close_tab")
+    xdotool("click", "1")
+    try:
+        browser.wait_answered("close_tab", before)
+    except Failure:
+        _, png = browser.screenshot("not-closed")
+        raise Failure(f"a click on the close button at {button} closed no tab; see {png}") from None
+    print("the newest row of a long tab list in view, and closed with its button")
+
+
 def main():
     zelo = sys.argv[1]
     with Run("zelo-first-minutes-") as run:
@@ -279,6 +325,7 @@ def main():
 
         # "+ Tab": the address typed straight away goes into the new tab's field.
         browser.new_tab_typed(lambda: browser.click(NEW_TAB), gamma, "gamma", "the tab made with + Tab")
+        close_in_a_long_list(browser)
     run.passed()
 
 
