@@ -91,6 +91,14 @@ describe("the tab lists of a page's load", () => {
     expect(treeLabels()).toEqual(["One", "Two", "New Tab"]);
   });
 
+  it("reach the current copies at once, for a key pressed before the next frame", async () => {
+    const { shell } = await startWindow();
+    act(() => shell.emit("browser://tabs-changed", snapshotOf("Two", "tab-2")));
+    act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "w", ctrlKey: true, bubbles: true, cancelable: true })));
+    await settle();
+    expect(shell.argsOf("close_tab")).toEqual([{ tabId: "tab-2" }]);
+  });
+
   it("are applied before the next event is handled", async () => {
     const { shell } = await startWindow();
     act(() => shell.emit("browser://tabs-changed", snapshotOf("Two", "tab-2")));

@@ -141,19 +141,25 @@ export function useWindowState(): WindowState {
     [copies, setTabTree, setTabNames, setInternalTabs],
   );
 
+  // The tab list the window last drew: what a new list changes (the active tab or its URL, a tab
+  // that navigated) is measured against it, also when the current copies already hold a list
+  // that waits for the next frame.
+  const drawnTabList = useRef<{ tabs: BrowserTab[]; activeTabId: string | null }>({ tabs: [], activeTabId: null });
   const applyTabList = useCallback(
     (snapshot: TabsSnapshot) => {
       const active = snapshot.activeTabId || null;
-      const tabs = keepUnchangedTabs(copies.tabs, snapshot.tabs);
+      const drawn = drawnTabList.current;
+      const tabs = keepUnchangedTabs(drawn.tabs, snapshot.tabs);
       // The address field follows the active tab only when it changes, or its URL does: a title or
       // loading change of any tab must not wipe what the person is typing.
       const urlOf = (tabs: readonly BrowserTab[], id: string | null) => tabs.find((tab) => tab.id === id)?.url ?? "";
       const activeUrl = urlOf(tabs, active);
-      const addressFollows = active !== copies.activeTabId || activeUrl !== urlOf(copies.tabs, copies.activeTabId);
+      const addressFollows = active !== drawn.activeTabId || activeUrl !== urlOf(drawn.tabs, drawn.activeTabId);
       // A tab that navigated has left its internal page, however it navigated (a row of the
       // suggestions popup navigates in the back end, without the UI).
-      const urlsBefore = new Map(copies.tabs.map((tab) => [tab.id, tab.url]));
+      const urlsBefore = new Map(drawn.tabs.map((tab) => [tab.id, tab.url]));
       const navigated = tabs.filter((tab) => urlsBefore.has(tab.id) && urlsBefore.get(tab.id) !== tab.url);
+      drawnTabList.current = { tabs, activeTabId: active };
       copies.tabs = tabs;
       copies.activeTabId = active;
       setTabsState(tabs);
@@ -173,10 +179,10 @@ export function useWindowState(): WindowState {
   );
 
   // A page's load sends several tab lists within milliseconds (loading, committed, title,
-  // finished): the window draws the latest of them once, at its next frame, and leaves the
-  // processor to the loading page meanwhile. Every other event of the back end, and the answer
-  // of a tab command, comes after the lists sent before it: the waiting list is applied before
-  // such an event is handled, and an answer replaces it.
+  // finished): the current copies take each at once, and the window draws the latest once, at
+  // its next frame, leaving the processor to the loading page meanwhile. Every other event of the
+  // back end, and the answer of a tab command, comes after the lists sent before it: the waiting
+  // list is drawn before such an event is handled, and an answer replaces it.
   const applyTabListRef = useRef(applyTabList);
   applyTabListRef.current = applyTabList;
   const [tabListEvents] = useState(() => latestPerFrame<TabsSnapshot>((snapshot) => applyTabListRef.current(snapshot)));
@@ -191,9 +197,12 @@ export function useWindowState(): WindowState {
   );
   const applyTabListEvent = useCallback(
     (snapshot: TabsSnapshot) => {
-      if (isOwnTabList(snapshot)) tabListEvents.push(snapshot);
+      if (!isOwnTabList(snapshot)) return;
+      copies.tabs = keepUnchangedTabs(copies.tabs, snapshot.tabs);
+      copies.activeTabId = snapshot.activeTabId || null;
+      tabListEvents.push(snapshot);
     },
-    [isOwnTabList, tabListEvents],
+    [copies, isOwnTabList, tabListEvents],
   );
 
   const setTabFavicon = useCallback((tabId: string, favicon: string | null) => {

@@ -80,9 +80,12 @@ export interface WindowState {
    * answer at once, replacing a list from an event that still waits.
    */
   applySnapshot(snapshot: TabsSnapshot): void;
-  /** A tab list from "browser://tabs-changed": the latest of a burst is applied at the next frame. */
+  /**
+   * A tab list from "browser://tabs-changed": the current copies take it at once; the latest of a
+   * burst is drawn at the next frame.
+   */
   applyTabListEvent(snapshot: TabsSnapshot): void;
-  /** Applies the event's tab list that still waits, before another event of the back end is handled. */
+  /** Draws the event's tab list that still waits, before another event of the back end is handled. */
   flushTabListEvent(): void;
 
   split: TabSplit | null;
