@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "gtk_bench_run.h"
+#include "menu_bar_widget.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
 #include "records/bookmark.h"
@@ -221,16 +222,6 @@ Clock::duration bare_bookmarks_fill(const std::vector<records::BookmarkNode>& tr
   return took;
 }
 
-// The menu bar widget inside `widget`, if any.
-GtkWidget* menu_bar_in(GtkWidget* widget) {
-  if (GTK_IS_POPOVER_MENU_BAR(widget)) return widget;
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* bar = menu_bar_in(child)) return bar;
-  }
-  return nullptr;
-}
-
 // Opens a browser window beside the full menu bar and closes it once shown
 // with every item in its bar; the longest turn of the main loop meanwhile.
 Result<Clock::duration> new_window_longest_turn(shell::gtk::GtkShell& shell) {
@@ -240,7 +231,7 @@ Result<Clock::duration> new_window_longest_turn(shell::gtk::GtkShell& shell) {
   if (!opened.ok()) return Error(opened.message());
   auto window = std::static_pointer_cast<shell::gtk::GtkWindowImpl>(*opened);
   const Clock::duration opening = Clock::now() - start;
-  GtkWidget* bar = menu_bar_in(GTK_WIDGET(window->native()));
+  GtkWidget* bar = testing_support::menu_bar_in(GTK_WIDGET(window->native()));
   if (bar == nullptr) return Error("the new window has no menu bar");
   GMenuModel* shown = gtk_popover_menu_bar_get_menu_model(GTK_POPOVER_MENU_BAR(bar));
   const Clock::duration longest = turn_until([&] {

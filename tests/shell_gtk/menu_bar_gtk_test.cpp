@@ -19,6 +19,7 @@
 
 #include "config/app_context.h"
 #include "config/embedded_assets.h"
+#include "menu_bar_widget.h"
 #include "menu_model_text.h"
 #include "own_home.h"
 #include "page_script.h"
@@ -181,20 +182,10 @@ class ChangeCounter {
   std::vector<GMenuModel*> watched_;
 };
 
-// The window's menu bar, wherever it sits in the window.
-GtkWidget* menu_bar_of(GtkWidget* widget) {
-  if (GTK_IS_POPOVER_MENU_BAR(widget)) return widget;
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
-       child = gtk_widget_get_next_sibling(child)) {
-    if (GtkWidget* bar = menu_bar_of(child)) return bar;
-  }
-  return nullptr;
-}
-
 // The top-level items of the window's menu bar, and the menu of one.
 std::vector<GtkWidget*> bar_items(GtkWindow* window) {
   std::vector<GtkWidget*> items;
-  GtkWidget* bar = menu_bar_of(GTK_WIDGET(window));
+  GtkWidget* bar = testing_support::menu_bar_in(GTK_WIDGET(window));
   if (bar == nullptr) return items;
   for (GtkWidget* entry = gtk_widget_get_first_child(bar); entry != nullptr;
        entry = gtk_widget_get_next_sibling(entry)) {
@@ -305,7 +296,7 @@ TEST_F(MenuBarGtkTest, BookmarksFillInSlicesAndRefillsWaitForAnOpenMenu) {
 
     GMenuModel* application_bar = gtk_application_get_menubar(GTK_APPLICATION(g_application_get_default()));
     const auto window_bar = [](GtkWindow* shown) {
-      return gtk_popover_menu_bar_get_menu_model(GTK_POPOVER_MENU_BAR(menu_bar_of(GTK_WIDGET(shown))));
+      return gtk_popover_menu_bar_get_menu_model(GTK_POPOVER_MENU_BAR(testing_support::menu_bar_in(GTK_WIDGET(shown))));
     };
     {
       SCOPED_TRACE("each window shows the whole bar; a new window's bar fills over a few turns");
