@@ -6,6 +6,8 @@
 // - `x_bare_message`: the engine's bare round trip, a script message with
 //   reply posted by the same page to a handler that answers at once with the
 //   same reply text, which the page leaves unread (no dispatcher);
+// - `x_bare_read`: the same bare round trip, with the page parsing the reply
+//   text as every caller of a command must read its answer;
 // - `x_in_memory`: the same command through the in-memory shell, with the
 //   same tabs in the browser state.
 // Needs a display and a session bus:
@@ -46,6 +48,12 @@ constexpr const char* kBareBatch =
     "const handler = window.webkit.messageHandlers.zeloBenchBare;\n"
     "const start = performance.now();\n"
     "for (let i = 0; i < count; i++) await handler.postMessage('{}');\n"
+    "return performance.now() - start;";
+
+constexpr const char* kBareReadBatch =
+    "const handler = window.webkit.messageHandlers.zeloBenchBare;\n"
+    "const start = performance.now();\n"
+    "for (let i = 0; i < count; i++) JSON.parse(await handler.postMessage('{}'));\n"
     "return performance.now() - start;";
 
 // The same ten tabs in every browser state of this program.
@@ -145,25 +153,29 @@ void RealIpcRoundTripGetBrowserState(benchmark::State& run) {
     bench::wait_until_loaded(*ui);
 
     // A first untimed batch of each warms every path.
-    if (failure.empty() && (run_batch(view, kInvokeBatch) < 0 || run_batch(view, kBareBatch) < 0)) {
+    if (failure.empty() && (run_batch(view, kInvokeBatch) < 0 || run_batch(view, kBareBatch) < 0 ||
+                            run_batch(view, kBareReadBatch) < 0)) {
       failure = "the page could not call the command or the bare handler";
     }
-    double real_total = 0, bare_total = 0, memory_total = 0;
+    double real_total = 0, bare_total = 0, bare_read_total = 0, memory_total = 0;
     for (auto _ : run) {
       if (!failure.empty()) break;
       const double real = run_batch(view, kInvokeBatch);
       const double bare = run_batch(view, kBareBatch);
+      const double bare_read = run_batch(view, kBareReadBatch);
       const double in_memory = in_memory_batch(memory);
-      if (real < 0 || bare < 0 || in_memory < 0) {
+      if (real < 0 || bare < 0 || bare_read < 0 || in_memory < 0) {
         failure = "a batch failed";
         break;
       }
       real_total += real;
       bare_total += bare;
+      bare_read_total += bare_read;
       memory_total += in_memory;
       run.SetIterationTime(real / 1000.0 / kCallsPerBatch);
     }
     if (bare_total > 0) run.counters["x_bare_message"] = real_total / bare_total;
+    if (bare_read_total > 0) run.counters["x_bare_read"] = real_total / bare_read_total;
     if (memory_total > 0) run.counters["x_in_memory"] = real_total / memory_total;
     (void)shell.window("main")->close();
     if (!failure.empty()) return Error(failure);
