@@ -13,16 +13,11 @@ export function useActiveTabInView(activeTabId: string | null, orientation: Stri
     if (!shownList || !activeTabId) return;
     const row = shownList.querySelector<HTMLElement>(`[data-tab-id="${CSS.escape(activeTabId)}"]`);
     if (!row) return;
+    const [start, end, scroll] = orientation === "horizontal" ? (["left", "right", "scrollLeft"] as const) : (["top", "bottom", "scrollTop"] as const);
     const shown = shownList.getBoundingClientRect();
     const box = row.getBoundingClientRect();
-    if (orientation === "horizontal") {
-      if (box.left < shown.left) shownList.scrollLeft -= shown.left - box.left;
-      else if (box.right > shown.right) shownList.scrollLeft += Math.min(box.right - shown.right, box.left - shown.left);
-    } else if (box.top < shown.top) {
-      shownList.scrollTop -= shown.top - box.top;
-    } else if (box.bottom > shown.bottom) {
-      shownList.scrollTop += Math.min(box.bottom - shown.bottom, box.top - shown.top);
-    }
+    if (box[start] < shown[start]) shownList[scroll] -= shown[start] - box[start];
+    else if (box[end] > shown[end]) shownList[scroll] += Math.min(box[end] - shown[end], box[start] - shown[start]);
   }, [activeTabId, orientation, rowsKey]);
   return list;
 }

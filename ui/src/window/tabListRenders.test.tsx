@@ -64,7 +64,6 @@ describe("a tab list from the back end", () => {
     expect(rowRenders.count - before.rows).toBe(1);
     expect(treeLabels()).toEqual(["One", "A page's new title", "New Tab"]);
   });
-
 });
 
 describe("the tab lists of a page's load", () => {
