@@ -6,9 +6,9 @@
 // (history writes and refreshes, session saves, menu refills, the UI's
 // rendering) falls into the other's turn.
 //
-// Three profiles, in this order: a fresh one (no history), one with 100,000
-// visits, and one with 100,000 visits and 10,000 bookmarks (100 folders of
-// 100), written straight into the store's own tables with SQL.
+// Three profiles, in this order: a fresh one (no history), one with the full
+// profile's 100,000 visits, and the full profile with its 10,000 bookmarks as
+// well (tests/support/full_profile.h).
 //
 // Counters:
 //   navigate_to_bare       time of the command's round trips / time of the bare ones
@@ -35,6 +35,7 @@
 #include "browser/tabs/webviews/open_tab.h"
 #include "commands/navigation/navigation_commands.h"
 #include "commands/tabs/tab_lifecycle.h"
+#include "full_profile.h"
 #include "menu/bookmark_history_menus.h"
 #include "process_tree_cpu.h"
 #include "tab_bench_browser.h"
@@ -44,44 +45,14 @@ namespace {
 
 enum Profile { kFresh = 0, kVisits = 1, kVisitsAndBookmarks = 2 };
 
-constexpr std::string_view kVisitRows = R"sql(
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)
-INSERT INTO history_visits(url, title, visited_at)
-SELECT 'https://site' || (i % 5000) || '.example/articles/' || i, 'Article number ' || i || ' of a site',
-       1700000000 + i FROM n)sql";
-
-constexpr std::string_view kFolderRows = R"sql(
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)
-INSERT INTO bookmarks(id, parent_id, position, kind, title)
-SELECT 'bench-folder-' || i, NULL, i, 'folder', 'Folder ' || i FROM n)sql";
-
-constexpr std::string_view kBookmarkRows = R"sql(
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
-INSERT INTO bookmarks(id, parent_id, position, kind, title, url)
-SELECT 'bench-bookmark-' || i, 'bench-folder-' || (i / 100), i % 100, 'bookmark', 'Bookmark ' || i,
-       'https://bookmark' || i || '.example/' FROM n)sql";
-
-Result<void> execute_all(database::Connection& connection, std::initializer_list<std::string_view> sql) {
-  return database::run_in_transaction(connection, [&]() -> Result<void> {
-    for (std::string_view statement : sql) {
-      if (auto done = connection.execute(statement); !done) return done;
-    }
-    return {};
-  });
-}
-
 // Brings the store to the profile, then the browser's history list and menus.
 Result<void> prepare_profile(TabBenchBrowser& browser, Profile profile) {
+  testing::FullProfile full;
+  full.typed_site = browser.server.origin();
+  full.visits = profile != kFresh;
+  full.bookmarks = profile == kVisitsAndBookmarks;
   auto filled = database::with_database(*browser.state.database, [&](database::Connection& connection) {
-    switch (profile) {
-      case kFresh: return execute_all(connection, {"DELETE FROM history_visits", "DELETE FROM bookmarks"});
-      case kVisits:
-        return execute_all(connection, {"DELETE FROM history_visits", kVisitRows, "DELETE FROM bookmarks"});
-      case kVisitsAndBookmarks:
-        return execute_all(connection, {"DELETE FROM history_visits", kVisitRows, "DELETE FROM bookmarks",
-                                        kFolderRows, kBookmarkRows});
-    }
-    return Result<void>();
+    return testing::fill_full_profile(connection, full);
   });
   if (!filled) return filled;
   browser::refresh_history(browser.shell, browser.state);

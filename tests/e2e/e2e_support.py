@@ -56,6 +56,26 @@ def browser_environment(home):
     return env
 
 
+def data_directory(home):
+    """The browser's data folder in a home made by `browser_environment`."""
+    return home / "data" / APP_ID
+
+
+def fill_full_profile(home, typed_site, bookmarks=True):
+    """Gives the browser of `home` a few years of browsing before it starts:
+    100,000 visits over 20,000 addresses, half of them on `typed_site` (an
+    origin such as "http://127.0.0.1:8801"), and 10,000 bookmarks in 100
+    folders (tests/support/full_profile.h)."""
+    tool = os.environ.get("ZELO_FULL_PROFILE_TOOL")
+    if not tool:
+        raise Failure("ZELO_FULL_PROFILE_TOOL names no profile tool")
+    database = data_directory(home) / "browser.sqlite"
+    arguments = [tool, str(database), "--typed-site", typed_site]
+    if not bookmarks:
+        arguments.append("--no-bookmarks")
+    subprocess.run(arguments, check=True, timeout=STEP_LIMIT * 5)
+
+
 def window_geometry(title=None):
     """(x, y, width, height) of the browser's window with this title (any
     title when None), or None while there is none."""
