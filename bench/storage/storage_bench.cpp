@@ -310,11 +310,11 @@ void BM_SaveSession500Tabs(benchmark::State& state) {
       (*tabs)->push_back(std::move(tab));
     }
   }
-  if (auto saved = session::save_session(browser); !saved) return state.SkipWithError(saved.message().c_str());
+  if (auto saved = session::save_session_now(browser); !saved) return state.SkipWithError(saved.message().c_str());
   auto bytes = files::read_whole_file(dir.path / "session.json");
   if (!bytes) return state.SkipWithError(bytes.message().c_str());
   bench::time_turn_by_turn(
-      state, "x_bare_write", [&] { return session::save_session(browser).ok(); },
+      state, "x_bare_write", [&] { return session::save_session_now(browser).ok(); },
       [&] { return bare_write(dir.path / "bare.json", dir.path / "bare.json.tmp", *bytes); },
       "the save failed");
   state.counters["kilobytes"] = static_cast<double>(bytes->size()) / 1e3;

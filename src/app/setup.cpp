@@ -125,7 +125,7 @@ Result<void> setup_application(shell::Application& app, const browser::BrowserSt
   store(state.tabs, std::move(tabs).value(), "browser state");
 
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out;
-  return session::save_session(state);
+  return session::save_session_now(state);
 }
 
 }  // namespace zelo::app

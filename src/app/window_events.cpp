@@ -54,7 +54,7 @@ void forget_browser_window(shell::Application& app, const browser::BrowserState&
   }
   if (had_split) browser::emit_split_changed(app, label, std::nullopt);
 
-  (void)session::save_session(state);
+  (void)session::save_session(app, state);
 }
 
 }  // namespace zelo::app

@@ -26,6 +26,7 @@ BrowserState BrowserState::create() {
       .recently_closed = make_shared_member<std::vector<records::SessionTab>>(),
       .session_path = make_shared_member<std::optional<std::filesystem::path>>(),
       .session_save_scheduled = std::make_shared<std::atomic<bool>>(false),
+      .session_snapshots = std::make_shared<SessionSnapshotOrder>(),
       .writes = std::make_shared<WriteQueue>(),
       .database = std::make_shared<database::DatabaseSlot>(),
       .history = make_shared_member<std::vector<records::HistoryEntry>>(),

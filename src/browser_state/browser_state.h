@@ -59,6 +59,14 @@ inline constexpr std::string_view kLaunchRequestUnavailable = "Launch request is
 template <typename T>
 using Shared = std::shared_ptr<Guarded<T>>;
 
+// The order of the session file's snapshots (session/session_file.h): each is
+// numbered while `tabs` is held, so the numbers follow the changes they hold,
+// and a snapshot older than the one in the file is never written over it.
+struct SessionSnapshotOrder {
+  std::atomic<std::uint64_t> taken{0};    // the number of the latest snapshot taken
+  std::atomic<std::uint64_t> written{0};  // the number of the snapshot the file holds
+};
+
 struct BrowserState {
   // Every tab of every browser window, in tab-strip order.
   // Poisoned: "Browser state is unavailable" (the zoom action: "Browser state unavailable").
@@ -87,8 +95,9 @@ struct BrowserState {
   Shared<std::optional<std::filesystem::path>> session_path;
   // Set while a save that pages asked for is waiting to be written.
   std::shared_ptr<std::atomic<bool>> session_save_scheduled;
-  // The ordered queue of the writes that pages cause, run off the event-loop
-  // thread (browser_state/write_queue.h).
+  std::shared_ptr<SessionSnapshotOrder> session_snapshots;
+  // The ordered queue of the writes that commands and pages cause, run off
+  // the event-loop thread (browser_state/write_queue.h).
   std::shared_ptr<WriteQueue> writes;
   // The one database connection. Poisoned or missing: "Browser database is unavailable".
   std::shared_ptr<database::DatabaseSlot> database;

@@ -1,14 +1,15 @@
 #pragma once
 
-// The writes that pages cause (history visits and titles, coalesced session
-// saves, the history refreshes that follow them) go through one queue and run
-// one at a time, in the order they were queued, on a task of the application's
-// task run time: a page that loads or retitles itself never waits for a disk
-// sync on the event-loop thread.
+// The writes of the browser's own files go through one queue and run one at
+// a time, in the order they were queued, on a task of the application's task
+// run time: the session saves of commands and pages, history visits and
+// titles, and the history refreshes that follow them. A command or a page
+// that changes what is stored never waits for a disk sync on the event-loop
+// thread.
 //
 // The queue takes no lock of `BrowserState`; each write takes the locks it
 // needs itself. A write must not wait for the main thread, which may be
-// waiting for the queue (`flush`, or a command waiting for its own write).
+// waiting for the queue (`flush` at exit).
 
 #include <condition_variable>
 #include <deque>

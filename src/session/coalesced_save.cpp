@@ -20,7 +20,7 @@ bool flush_scheduled_session_save(const browser::BrowserState& state) {
   // Cleared before the snapshot is taken: a change made while the file is
   // being written schedules the next save.
   if (!state.session_save_scheduled->exchange(false)) return false;
-  (void)save_session(state);
+  (void)save_session_now(state);
   return true;
 }
 

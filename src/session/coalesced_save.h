@@ -8,8 +8,8 @@
 // write takes its snapshot joins it, so the file gets the latest state once.
 // Failures are dropped, as for every save a page causes.
 //
-// Saves that a command causes are not deferred: the command calls
-// `save_session` itself and answers its failure.
+// Saves that a command causes are not coalesced: the command takes its
+// snapshot itself (`save_session`) and queues its write in the same queue.
 
 #include <chrono>
 
@@ -30,8 +30,8 @@ bool save_session_soon(shell::Application& app, const browser::BrowserState& sta
 // waiting.
 bool flush_scheduled_session_save(const browser::BrowserState& state);
 
-// Before the program ends: runs every queued write that pages caused (the
-// history's included), then a save that is still waiting.
+// Before the program ends: runs every queued write (the commands' saves and
+// the history's included), then a save that is still waiting.
 void flush_page_writes(const browser::BrowserState& state);
 
 }  // namespace zelo::session

@@ -177,10 +177,10 @@ TEST(KilledWriterTest, ASessionSaveKilledMidWriteLeavesNoTemporaryFile) {
       (*tabs)->push_back(std::move(tab));
     }
   }
-  ASSERT_TRUE(session::save_session(state).ok());
+  ASSERT_TRUE(session::save_session_now(state).ok());
   const std::string complete = read_file(data / "session.json");
 
-  KillOutcome outcome = kill_writers_mid_write([&] { return session::save_session(state); },
+  KillOutcome outcome = kill_writers_mid_write([&] { return session::save_session_now(state); },
                                                data.path(), "session.json", complete, kRounds);
   EXPECT_GE(outcome.mid_write, kRounds / 2) << "the writer was rarely caught mid-write";
   EXPECT_EQ(outcome.faults, std::vector<std::string>{});

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "browser_state/browser_state.h"
+#include "browser_state/write_queue.h"
 #include "database_fixture.h"
 #include "records/session_json.h"
 #include "session/session_file.h"
+#include "shell/testing/in_memory_shell.h"
 
 namespace zelo::session {
 namespace {
@@ -47,7 +50,7 @@ TEST_F(SessionFileTest, WritesThePrettyFileWithoutPrivateTabs) {
             tab("tab-2", "main", true, true),
             tab("tab-3", "browser-window-4", true, false, "", 2.0)});
   **state_.recently_closed->lock() = {records::SessionTab{"tab-9", "https://c.example/", "C \"q\"", 0.5}};
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   EXPECT_EQ(read_file(path()),
             "{\n"
             "  \"version\": 1,\n"
@@ -95,7 +98,7 @@ TEST_F(SessionFileTest, ActiveTabChoice) {
   };
   for (const Case& c : cases) {
     set_tabs(c.tabs);
-    ASSERT_TRUE(save_session(state_).ok());
+    ASSERT_TRUE(save_session_now(state_).ok());
     auto loaded = records::read_persisted_session(read_file(path()));
     ASSERT_TRUE(loaded.ok()) << loaded.message();
     EXPECT_EQ(loaded->active_tab_id, c.expected) << c.name;
@@ -105,26 +108,26 @@ TEST_F(SessionFileTest, ActiveTabChoice) {
 TEST_F(SessionFileTest, NoPathWritesNothingAndTakesNoTabLock) {
   set_path(std::nullopt);
   poison(state_.tabs);
-  EXPECT_TRUE(save_session(state_).ok());
+  EXPECT_TRUE(save_session_now(state_).ok());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
 }
 
 TEST_F(SessionFileTest, UnavailableMembers) {
   poison(state_.recently_closed);
-  EXPECT_EQ(save_session(state_).message(), "Browser state is unavailable");
+  EXPECT_EQ(save_session_now(state_).message(), "Browser state is unavailable");
   poison(state_.session_path);
-  EXPECT_EQ(save_session(state_).message(), "Session path is unavailable");
+  EXPECT_EQ(save_session_now(state_).message(), "Session path is unavailable");
   EXPECT_FALSE(std::filesystem::exists(path()));
 }
 
 TEST_F(SessionFileTest, FileSystemFailures) {
   set_path(std::filesystem::path("session.json"));
-  EXPECT_EQ(save_session(state_).message(), "Session path has no parent directory");
+  EXPECT_EQ(save_session_now(state_).message(), "Session path has no parent directory");
 
   // A folder in the file's place: the rename fails and the temporary goes.
   set_path(path());
   std::filesystem::create_directories(path());
-  EXPECT_EQ(save_session(state_).message(), "Is a directory (os error 21)");
+  EXPECT_EQ(save_session_now(state_).message(), "Is a directory (os error 21)");
   EXPECT_TRUE(std::filesystem::is_directory(path()));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "data/session.json.tmp"));
   std::filesystem::remove(path());
@@ -132,17 +135,17 @@ TEST_F(SessionFileTest, FileSystemFailures) {
   // A temporary file left behind by a crash is replaced; a removed folder is
   // made again.
   write_file(dir_ / "data/session.json.tmp", std::string(10000, 'x'));
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   EXPECT_TRUE(records::read_persisted_session(read_file(path())).ok());
   std::filesystem::remove_all(dir_ / "data");
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   EXPECT_TRUE(std::filesystem::exists(path()));
 }
 
 TEST_F(SessionFileTest, StoresNoUserNameOrPassword) {
   set_tabs({tab("tab-1", "main", true, false, "https://ann:hunter2@mail.example/inbox")});
   **state_.recently_closed->lock() = {records::SessionTab{"tab-2", "http://bob@old.example/", "Old", 1.0}};
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   const std::string saved = read_file(path());
   EXPECT_EQ(saved.find("hunter2"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("bob"), std::string::npos) << saved;
@@ -161,7 +164,7 @@ TEST_F(SessionFileTest, SavesFromManyThreadsNeverTearTheFile) {
           auto tabs = state_.tabs->lock();
           (*tabs)->push_back(tab("tab-" + std::to_string(t * 100 + i), "main", false, false));
         }
-        EXPECT_TRUE(save_session(state_).ok());
+        EXPECT_TRUE(save_session_now(state_).ok());
       }
     });
   }
@@ -171,9 +174,98 @@ TEST_F(SessionFileTest, SavesFromManyThreadsNeverTearTheFile) {
   EXPECT_EQ(loaded->tabs.size(), 200u);
 }
 
+// The saves commands make: the snapshot at the call, the write in the queue.
+class QueuedSaveTest : public SessionFileTest {
+ protected:
+  std::vector<std::string> saved_ids() const {
+    auto loaded = records::read_persisted_session(read_file(path()));
+    EXPECT_TRUE(loaded.ok()) << loaded.message();
+    std::vector<std::string> ids;
+    if (loaded) {
+      for (const auto& saved : loaded->tabs) ids.push_back(saved.id);
+    }
+    return ids;
+  }
+  // Holds the queue until the returned promise is kept.
+  std::shared_ptr<std::promise<void>> hold_queue() {
+    auto release = std::make_shared<std::promise<void>>();
+    state_.writes->enqueue(shell_.tasks(), [held = release->get_future().share()] { held.wait(); });
+    return release;
+  }
+
+  shell::testing::InMemoryShell shell_;
+};
+
+TEST_F(QueuedSaveTest, TheSnapshotIsTakenAtTheCallAndWrittenByTheQueue) {
+  set_tabs({tab("tab-1", "main", true, false)});
+  auto release = hold_queue();
+  ASSERT_TRUE(save_session(shell_, state_).ok());
+  set_tabs({tab("tab-1", "main", true, false), tab("tab-2", "main", false, false)});
+  EXPECT_FALSE(std::filesystem::exists(path()));
+  release->set_value();
+  state_.writes->flush();
+  EXPECT_EQ(saved_ids(), std::vector<std::string>{"tab-1"});
+}
+
+TEST_F(QueuedSaveTest, AnOlderSnapshotNeverReplacesANewerOne) {
+  // A page-caused save takes its snapshot when the queue reaches it; a
+  // command's snapshot queued behind it was taken before that.
+  set_tabs({tab("tab-1", "main", true, false)});
+  auto release = hold_queue();
+  state_.writes->enqueue(shell_.tasks(), [this] { ASSERT_TRUE(save_session_now(state_).ok()); });
+  ASSERT_TRUE(save_session(shell_, state_).ok());
+  set_tabs({tab("tab-1", "main", true, false), tab("tab-2", "main", false, false)});
+  release->set_value();
+  state_.writes->flush();
+  EXPECT_EQ(saved_ids(), (std::vector<std::string>{"tab-1", "tab-2"}));
+
+  // Saves from many threads: the file ends with the latest state, whatever
+  // order their writes were queued in.
+  set_tabs({});
+  std::vector<std::thread> savers;
+  for (int t = 0; t < 8; ++t) {
+    savers.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        {
+          auto tabs = state_.tabs->lock();
+          (*tabs)->push_back(tab("tab-" + std::to_string(t * 100 + i), "main", false, false));
+        }
+        EXPECT_TRUE(save_session(shell_, state_).ok());
+      }
+    });
+  }
+  for (auto& saver : savers) saver.join();
+  state_.writes->flush();
+  EXPECT_EQ(saved_ids().size(), 200u);
+}
+
+TEST_F(QueuedSaveTest, ASnapshotFailureIsAnsweredAWriteFailureGoesToStandardError) {
+  poison(state_.tabs);
+  EXPECT_EQ(save_session(shell_, state_).message(), "Browser state is unavailable");
+  state_.tabs = browser::BrowserState::create().tabs;
+  set_path(std::filesystem::path("session.json"));
+  EXPECT_EQ(save_session(shell_, state_).message(), "Session path has no parent directory");
+  state_.writes->flush();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
+
+  // The session file's folder is a file: the write fails after the answer.
+  write_file(dir_ / "data", "x");
+  set_path(path());
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(save_session(shell_, state_).ok());
+  state_.writes->flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "could not save the session: Not a directory (os error 20)\n");
+
+  // Without a session path nothing is queued and no lock is taken.
+  set_path(std::nullopt);
+  poison(state_.tabs);
+  EXPECT_TRUE(save_session(shell_, state_).ok());
+}
+
 TEST_F(SessionFileTest, LoadRoundTripAndIntegerZoom) {
   set_tabs({tab("tab-1", "main", true, false, "https://a.example/", 1.5)});
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   records::PersistedSession loaded = load_session(path());
   ASSERT_EQ(loaded.tabs.size(), 1u);
   EXPECT_EQ(loaded.tabs[0].zoom, 1.5);
@@ -183,7 +275,7 @@ TEST_F(SessionFileTest, LoadRoundTripAndIntegerZoom) {
   loaded = load_session(path());
   ASSERT_EQ(loaded.tabs.size(), 1u);
   set_tabs({tab("tab-1", "main", false, false, "", loaded.tabs[0].zoom)});
-  ASSERT_TRUE(save_session(state_).ok());
+  ASSERT_TRUE(save_session_now(state_).ok());
   EXPECT_NE(read_file(path()).find("\"zoom\": 2.0"), std::string::npos);
 }
 
@@ -224,7 +316,7 @@ TEST(LoadSession, EveryUnusableFileIsKeptAndTheNextSaveReplacesNothingOfThem) {
 
   auto state = browser::BrowserState::create();
   **state.session_path->lock() = path;
-  ASSERT_TRUE(save_session(state).ok());
+  ASSERT_TRUE(save_session_now(state).ok());
   EXPECT_EQ(read_file(dir / "session.json.unreadable"), "first broken");
 }
 

@@ -16,7 +16,6 @@
 
 #include "browser_state/tabs/list/tab_records.h"
 #include "records/session_json.h"
-#include "session/session_file.h"
 #include "tabs_browser.h"
 #include "test_files.h"
 
@@ -58,13 +57,17 @@ struct TabFixture : TabsBrowser {
 
   // The saved session, or nothing when no file was written.
   std::optional<records::PersistedSession> saved_session() const {
+    const std::string text = saved_text();
     if (!std::filesystem::exists(session_path())) return std::nullopt;
-    auto session = records::read_persisted_session(testing_support::read_file(session_path()));
+    auto session = records::read_persisted_session(text);
     EXPECT_TRUE(session.ok()) << session.message();
     if (!session) return std::nullopt;
     return std::move(session).value();
   }
-  void forget_saved_session() const { std::filesystem::remove(session_path()); }
+  void forget_saved_session() const {
+    state.writes->flush();
+    std::filesystem::remove(session_path());
+  }
 
   std::vector<std::string> payloads(std::string_view event) const {
     std::vector<std::string> found;
@@ -72,15 +75,31 @@ struct TabFixture : TabsBrowser {
     return found;
   }
 
-  // Makes every later save fail: the session file's folder is a file.
-  std::string break_session_saves() {
-    std::ofstream(folder / "not-a-folder") << "x";
-    **state.session_path->lock() = folder / "not-a-folder" / "session.json";
-    auto failed = session::save_session(state);
-    EXPECT_FALSE(failed.ok());
-    return failed ? std::string() : failed.message();
+  // Makes every later save fail as it takes its snapshot, so the command
+  // answers the failure: a session path without a folder. Answers the
+  // sentence.
+  std::string break_session_snapshots() {
+    **state.session_path->lock() = std::filesystem::path("session.json");
+    return "Session path has no parent directory";
   }
 
+  // Makes every later save fail as it is written, after the command has
+  // answered: the session file's folder is a file. Answers the line the
+  // failed write leaves on standard error.
+  std::string break_session_writes() {
+    std::ofstream(folder / "not-a-folder") << "x";
+    **state.session_path->lock() = folder / "not-a-folder" / "session.json";
+    return "could not save the session: Not a directory (os error 20)\n";
+  }
+
+  // What the writes queued so far leave on standard error.
+  template <typename Body>
+  std::string write_errors_of(Body body) {
+    ::testing::internal::CaptureStderr();
+    body();
+    state.writes->flush();
+    return ::testing::internal::GetCapturedStderr();
+  }
 };
 
 // The events every browser window gets for one change of the tab list.

@@ -15,6 +15,7 @@
 
 #include "browser_state/browser_state.h"
 #include "browser_state/tabs/list/tab_records.h"
+#include "browser_state/write_queue.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "commands/all_commands.h"
 #include "config/capability_table.h"
@@ -43,6 +44,12 @@ struct TabsBrowser {
   }
 
   std::filesystem::path session_file() const { return folder / "session.json"; }
+  // The session file once every write queued so far has run ("" when none
+  // was written).
+  std::string saved_text() const {
+    state.writes->flush();
+    return testing_support::read_file(session_file());
+  }
 
   // A tab with its webview at the end of the list; answers its id.
   std::string add_tab(const std::string& url, bool active, const std::string& window = "main",

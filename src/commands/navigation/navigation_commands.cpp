@@ -40,7 +40,7 @@ Result<void> step(shell::Application& app, const browser::BrowserState& state, s
     }
     browser::emit_tabs_changed(app, **tabs);
   }
-  return session::save_session(state);
+  return session::save_session(app, state);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ Result<void> stop_loading(shell::Application& app, const browser::BrowserState& 
     }
     browser::emit_tabs_changed(app, **tabs);
   }
-  return session::save_session(state);
+  return session::save_session(app, state);
 }
 
 Result<void> navigate(shell::Application& app, const browser::BrowserState& state,
@@ -97,7 +97,7 @@ Result<void> navigate(shell::Application& app, const browser::BrowserState& stat
     tab->loading = true;
     browser::emit_tabs_changed(app, **tabs);
   }
-  if (auto saved = session::save_session(state); !saved) return saved;
+  if (auto saved = session::save_session(app, state); !saved) return saved;
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out;
   return (*webview)->navigate(target);
 }

@@ -48,7 +48,7 @@ Result<void> open_in_other_split(shell::Application& app, const std::string& cal
     tab->loading = true;
     browser::emit_tabs_changed(app, **tabs);
   }
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   return webview->navigate(address);
 }

@@ -82,7 +82,7 @@ Result<void> focus_browser_tab(shell::Application& app, const std::string& calle
   }
   // A command's save is written before it answers, and its failure is the
   // answer.
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (pointer_down) (void)app.emit_to(window_label, browser::kPagePointerDownEvent, "null");
   return browser::layout_tab_webviews(app, state);
 }

@@ -27,8 +27,8 @@ Result<void> sync_page_url(shell::Application& app, const std::string& caller,
 // Makes the calling tab its window's active tab when it is on screen in the
 // focused window; with `pointer_down` the window's UI also hears
 // "browser://page-pointer-down". Uses neither the input gate nor a rate
-// limit. The session is saved before the answer; a failed save is the answer
-// and the window's UI then hears of no press.
+// limit. The session is saved (`save_session`) before the answer; a save that
+// fails there is the answer and the window's UI then hears of no press.
 Result<void> focus_browser_tab(shell::Application& app, const std::string& caller,
                                const browser::BrowserState& state, bool pointer_down);
 

@@ -73,7 +73,7 @@ struct MoveUndo {
     if (auto window = app.window(new_window)) (void)window->close();
     if (record_moved) {
       if (auto tabs = state.tabs->lock()) browser::emit_tabs_changed(app, **tabs);
-      (void)session::save_session(state);
+      (void)session::save_session(app, state);
       (void)browser::layout_tab_webviews(app, state);
     }
     return failure;
@@ -163,7 +163,7 @@ Result<std::string> move_tab_to_new_window(shell::Application& app, const std::s
     if (!tabs) return state_unavailable();
     browser::emit_tabs_changed(app, **tabs);
   }
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   return undo.new_window;
 }

@@ -51,7 +51,7 @@ Result<TabsSnapshot> create_tab(shell::Application& app, const std::string& call
     (*splits)->erase(caller);
   }
   browser::emit_split_changed(app, caller, std::nullopt);
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   return window_snapshot(state, caller);
 }
@@ -102,7 +102,7 @@ Result<TabsSnapshot> close_tab(shell::Application& app, const std::string& calle
       return create_tab(app, caller, state, false);
     }
   }
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   auto tabs = state.tabs->lock();
   if (!tabs) return state_unavailable();
@@ -137,7 +137,7 @@ Result<TabsSnapshot> reopen_closed_tab(shell::Application& app, const std::strin
     auto url = url::normalize_address(entry.url);
     if (!url) {
       (void)take_entry_off();
-      (void)session::save_session(state);
+      (void)session::save_session(app, state);
       return url.error();
     }
     address = url->href();
@@ -155,7 +155,7 @@ Result<TabsSnapshot> reopen_closed_tab(shell::Application& app, const std::strin
     if (auto zoomed = webview->set_zoom(entry.zoom); !zoomed) return zoomed.error();
   }
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   auto tabs = state.tabs->lock();
   if (!tabs) return state_unavailable();
   browser::emit_tabs_changed(app, **tabs);

@@ -53,7 +53,7 @@ std::vector<std::string> strip_order(const std::vector<BrowserTab>& tabs,
 // After a change of the active tab: save, lay out, answer.
 Result<TabsSnapshot> settle_selection(shell::Application& app, const std::string& caller,
                                       const BrowserState& state) {
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = browser::layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   return window_snapshot(state, caller);
 }
@@ -104,7 +104,7 @@ Result<TabsSnapshot> reorder_tabs(shell::Application& app, const std::string& ca
     browser::emit_tabs_changed(app, list);
     snapshot = browser::window_tabs_snapshot(list, caller);
   }
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   return snapshot;
 }
 

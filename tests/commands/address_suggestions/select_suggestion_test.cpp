@@ -103,9 +103,9 @@ TEST_F(SelectSuggestionTest, AFailedSelectionLeavesThePopupOpen) {
   EXPECT_EQ(text(select("address-suggestions-main", "")), "Enter a web address or search term");
   EXPECT_NE(shell.webview("address-suggestions-main"), nullptr);
 
-  // A save that fails comes after the record changed and the windows heard
-  // of it; the engine is not asked and the popup stays.
-  const std::string failure = break_session_saves();
+  // A save that cannot take its snapshot fails after the record changed and
+  // the windows heard of it; the engine is not asked and the popup stays.
+  const std::string failure = break_session_snapshots();
   EXPECT_EQ(text(select("address-suggestions-main", "https://c.test/")), failure);
   EXPECT_EQ(tab("tab-1").url, "https://c.test/");
   EXPECT_EQ(event_log(), kTabsChangedEverywhere);

@@ -245,33 +245,58 @@ TEST(NavigationTabs, TheShortestBrowserWindowLabelIsTrusted) {
   EXPECT_EQ(browser.engine_calls("tab-5"), Calls{"navigate https://f.test/"});
 }
 
-TEST(NavigationTabs, AFailedSaveIsTheAnswerAndWhatCameBeforeStays) {
-  {
+struct SaveCase {
+  const char* command;
+  std::function<void(NavigationFixture&)> setup;
+  Calls engine;  // what the engine is asked when the save does not stop the command
+};
+
+const SaveCase kSaveCases[] = {
+    {"go_back", [](NavigationFixture& browser) { browser.set_history(kFive, 2); }, {"go_back"}},
+    {"stop_loading",
+     [](NavigationFixture& browser) {
+       browser.change_tab("tab-1", [](records::BrowserTab& tab) { tab.loading = true; });
+     },
+     {"stop_loading"}},
+    {"navigate", [](NavigationFixture&) {}, {"navigate https://shop.test/"}},
+};
+
+std::string save_case_payload(const SaveCase& c) {
+  return std::string(c.command) == "navigate" ? R"({"tabId":"tab-1","url":"shop.test"})"
+                                              : R"({"tabId":"tab-1"})";
+}
+
+TEST(NavigationTabs, ASaveThatCannotTakeItsSnapshotIsTheAnswerAndWhatCameBeforeStays) {
+  for (const SaveCase& c : kSaveCases) {
+    SCOPED_TRACE(c.command);
     NavigationFixture browser;
-    browser.set_history(kFive, 2);
-    const std::string sentence = browser.break_session_saves();
-    EXPECT_EQ(browser.call("main", "go_back", R"({"tabId":"tab-1"})"), error(sentence));
-    EXPECT_EQ(browser.tab("tab-1").history_index, 1u);
-    EXPECT_EQ(browser.engine_calls("tab-1"), Calls{"go_back"});
+    c.setup(browser);
+    const std::string sentence = browser.break_session_snapshots();
+    EXPECT_EQ(browser.call("main", c.command, save_case_payload(c)), error(sentence));
     EXPECT_EQ(browser.event_log(), kTabsChangedEverywhere);
+    const records::BrowserTab tab = browser.tab("tab-1");
+    if (std::string(c.command) == "navigate") {
+      // navigate stops there: the engine is not asked to load.
+      EXPECT_EQ(tab.url, "https://shop.test/");
+      EXPECT_TRUE(tab.loading);
+      EXPECT_TRUE(browser.engine_calls("tab-1").empty());
+    } else {
+      EXPECT_EQ(browser.engine_calls("tab-1"), c.engine);
+      EXPECT_FALSE(tab.loading);
+    }
   }
-  {
+}
+
+TEST(NavigationTabs, AWriteThatFailsAfterTheAnswerGoesToStandardError) {
+  for (const SaveCase& c : kSaveCases) {
+    SCOPED_TRACE(c.command);
     NavigationFixture browser;
-    browser.change_tab("tab-1", [](records::BrowserTab& tab) { tab.loading = true; });
-    const std::string sentence = browser.break_session_saves();
-    EXPECT_EQ(browser.call("main", "stop_loading", R"({"tabId":"tab-1"})"), error(sentence));
-    EXPECT_FALSE(browser.tab("tab-1").loading);
-    EXPECT_EQ(browser.event_log(), kTabsChangedEverywhere);
-  }
-  {
-    // navigate stops there: the engine is not asked to load.
-    NavigationFixture browser;
-    const std::string sentence = browser.break_session_saves();
-    EXPECT_EQ(browser.call("main", "navigate", R"({"tabId":"tab-1","url":"shop.test"})"), error(sentence));
-    EXPECT_EQ(browser.tab("tab-1").url, "https://shop.test/");
-    EXPECT_TRUE(browser.tab("tab-1").loading);
-    EXPECT_EQ(browser.event_log(), kTabsChangedEverywhere);
-    EXPECT_TRUE(browser.engine_calls("tab-1").empty());
+    c.setup(browser);
+    const std::string line = browser.break_session_writes();
+    const std::string errors = browser.write_errors_of(
+        [&] { EXPECT_EQ(browser.call("main", c.command, save_case_payload(c)), ok("null")); });
+    EXPECT_EQ(errors, line);
+    EXPECT_EQ(browser.engine_calls("tab-1"), c.engine);
   }
 }
 

@@ -101,7 +101,7 @@ TEST(FocusBrowserTab, MakesTheTabOnScreenActive) {
     EXPECT_EQ(pages.event_log(), expected);
     EXPECT_EQ(pages.payloads("browser://page-pointer-down"),
               pointer_down ? std::vector<std::string>{"null"} : std::vector<std::string>{});
-    // The session was written before the answer.
+    // The session was saved before the answer.
     auto session = pages.saved_session();
     ASSERT_TRUE(session);
     EXPECT_EQ(session->active_tab_id, "tab-2");
@@ -109,14 +109,27 @@ TEST(FocusBrowserTab, MakesTheTabOnScreenActive) {
   }
 }
 
-TEST(FocusBrowserTab, AFailedSaveIsTheAnswerAndNoPressIsReported) {
+TEST(FocusBrowserTab, ASaveThatCannotTakeItsSnapshotIsTheAnswerAndNoPressIsReported) {
   GuardedPages pages;
   pages.split("tab-1", "tab-2");
-  const std::string failure = pages.break_session_saves();
+  const std::string failure = pages.break_session_snapshots();
   EXPECT_EQ(pages.page_call("tab-2", "focus_browser_tab", R"({"pointerDown":true})"), error(failure));
   // The tab changed and the windows heard of it before the save.
   EXPECT_TRUE(pages.tab("tab-2").active);
   EXPECT_EQ(pages.event_log(), kTabsChangedEverywhere);
+}
+
+TEST(FocusBrowserTab, AWriteThatFailsAfterTheAnswerStillReportsThePress) {
+  GuardedPages pages;
+  pages.split("tab-1", "tab-2");
+  const std::string line = pages.break_session_writes();
+  EXPECT_EQ(pages.write_errors_of([&] {
+    EXPECT_EQ(pages.page_call("tab-2", "focus_browser_tab", R"({"pointerDown":true})"), ok("null"));
+  }),
+            line);
+  std::vector<std::string> expected = kTabsChangedEverywhere;
+  expected.push_back("browser://page-pointer-down -> main");
+  EXPECT_EQ(pages.event_log(), expected);
 }
 
 TEST(FocusBrowserTab, Refusals) {

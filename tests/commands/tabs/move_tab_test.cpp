@@ -90,7 +90,7 @@ TEST(MoveTabToNewWindow, MovesTheTabWithItsRecordAndTheSourceWindowKeepsAnActive
   // The split that held it ends.
   EXPECT_TRUE((*browser.state.tab_splits->lock())->empty());
   EXPECT_EQ(browser.shell.events_named("browser://split-changed").at(0).target, "main");
-  auto saved = records::read_persisted_session(testing_support::read_file(browser.session_file()));
+  auto saved = records::read_persisted_session(browser.saved_text());
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved->tabs.size(), 3u);
 

@@ -33,7 +33,7 @@ std::string active_id(const std::string& body) {
 }
 
 records::PersistedSession saved(TabsBrowser& browser) {
-  auto session = records::read_persisted_session(testing_support::read_file(browser.session_file()));
+  auto session = records::read_persisted_session(browser.saved_text());
   return session ? *session : records::PersistedSession{};
 }
 

@@ -33,7 +33,7 @@ Result<void> apply_zoom_action(shell::Application& app, const BrowserState& stat
     if (auto webview = app.webview(tab_webview_label(tab->id))) outcome = webview->set_zoom(tab->zoom);
   });
   if (!outcome) return outcome;
-  (void)session::save_session(state);
+  (void)session::save_session(app, state);
   return {};
 }
 

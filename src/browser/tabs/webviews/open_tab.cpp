@@ -48,7 +48,7 @@ Result<std::string> open_url_in_new_tab(shell::Application& app, const BrowserSt
     }
     emit_split_changed(app, window_label, std::nullopt);
   }
-  if (auto saved = session::save_session(state); !saved) return saved.error();
+  if (auto saved = session::save_session(app, state); !saved) return saved.error();
   if (auto laid_out = layout_tab_webviews(app, state); !laid_out) return laid_out.error();
   return tab_id;
 }

@@ -246,7 +246,7 @@ TEST(Zoom, TheActiveTabAndItsWebviewChangeAndTheSessionIsSaved) {
   EXPECT_EQ(browser.tab(active).zoom, 1.1);
   EXPECT_EQ(browser.page(active)->zoom(), 1.1);
   EXPECT_EQ(browser.tab("tab-1").zoom, 1.0);
-  EXPECT_NE(testing_support::read_file(browser.session_file()).find("\"zoom\": 1.1"), std::string::npos);
+  EXPECT_NE(browser.saved_text().find("\"zoom\": 1.1"), std::string::npos);
   EXPECT_TRUE(browser.shell.events().empty());
 }
 
@@ -256,7 +256,7 @@ TEST(Zoom, AnActiveTabWithoutWebviewStillGetsItsZoomSaved) {
       browser::new_window_tab("tab-5", "https://a.test/", true, false, "main"));
   ASSERT_TRUE(browser::apply_zoom_action(browser.shell, browser.state, "zoom-out", "main").ok());
   EXPECT_EQ(browser.tab("tab-5").zoom, 0.9);
-  EXPECT_NE(testing_support::read_file(browser.session_file()).find("\"zoom\": 0.9"), std::string::npos);
+  EXPECT_NE(browser.saved_text().find("\"zoom\": 0.9"), std::string::npos);
 }
 
 TEST(Zoom, FailuresGiveTheirSentences) {
