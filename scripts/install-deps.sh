@@ -17,8 +17,9 @@ packages=(
   # the real program under a virtual display and a session bus
   xvfb xauth dbus
   # the end-to-end tests: window dumps of the virtual display and where the
-  # window is on it, their driver, real pointer and key events
-  x11-apps x11-utils python3 xdotool
+  # window is on it, their driver, real pointer and key events, and the
+  # tracer that watches the main thread's calls
+  x11-apps x11-utils python3 xdotool strace
 )
 
 missing=()

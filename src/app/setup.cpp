@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser_state/database/checkpoints.h"
 #include "browser_state/database/startup.h"
 #include "browser_state/filtering/settings_store.h"
 #include "browser/tabs/layout/tab_layout.h"
@@ -13,6 +14,7 @@
 #include "browser_state/tabs/list/tab_records.h"
 #include "browser/tabs/webviews/tab_webview.h"
 #include "browser_state/tabs/window/window_tabs.h"
+#include "browser_state/write_queue.h"
 #include "files/file_io.h"
 #include "menu/bookmark_history_menus.h"
 #include "menu/menu_bar.h"
@@ -101,6 +103,10 @@ Result<void> setup_application(shell::Application& app, const browser::BrowserSt
 
   auto opened = database::open_store_at_startup(*data_directory);
   if (!opened) return std::move(opened).error();
+  database::queue_checkpoints(opened->connection, database::browser_database_path(*data_directory),
+                              [&app, writes = state.writes](std::function<void()> checkpoint) {
+                                writes->enqueue(app.tasks(), std::move(checkpoint));
+                              });
   store(state.database, std::optional(std::move(opened->connection)), "database");
   store(state.history, std::move(opened->history), "history");
 

@@ -22,17 +22,17 @@ TEST_F(StorageCommandsTest, OnlyTheTrustedUiMayCall) {
   for (const Case& c : cases) {
     EXPECT_EQ(get_history(c.label, state_).ok(), c.trusted) << c.label;
     EXPECT_EQ(search_history(c.label, state_, "").ok(), c.trusted) << c.label;
-    EXPECT_EQ(load_bookmarks(shell_, c.label, state_, {}).ok(), c.trusted) << c.label;
-    EXPECT_EQ(save_bookmarks(shell_, c.label, state_, {}).ok(), c.trusted) << c.label;
+    EXPECT_EQ(load_bookmarks(c.label, state_, {}).ok(), c.trusted) << c.label;
+    EXPECT_EQ(save_bookmarks(c.label, state_, {}).ok(), c.trusted) << c.label;
   }
   EXPECT_EQ(get_history("page-tab-1", state_).message(), "History is only available to the trusted browser UI");
   EXPECT_EQ(clear_history(shell_, "page-tab-1", state_).message(),
             "History can only be cleared from the trusted browser UI");
-  EXPECT_EQ(clear_browsing_data(shell_, "page-tab-1", state_).message(),
+  EXPECT_EQ(clear_website_data(shell_, "page-tab-1").message(),
             "Browsing data can only be cleared from the trusted browser UI");
-  EXPECT_EQ(load_bookmarks(shell_, "page-tab-1", state_, {}).message(),
+  EXPECT_EQ(load_bookmarks("page-tab-1", state_, {}).message(),
             "Bookmarks are only available to the trusted browser UI");
-  EXPECT_EQ(save_bookmarks(shell_, "page-tab-1", state_, {}).message(),
+  EXPECT_EQ(save_bookmarks("page-tab-1", state_, {}).message(),
             "Bookmarks can only be changed from the trusted browser UI");
   EXPECT_EQ(export_bookmarks_html("page-tab-1", state_, (dir_ / "x.html").string()).message(),
             "Bookmarks can only be exported from the trusted browser UI");

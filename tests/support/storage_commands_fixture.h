@@ -3,7 +3,8 @@
 // The fixtures of the history and bookmark command tests, each with a fresh
 // database in a temporary folder: StorageCommandsTest calls the bodies on the
 // in-memory shell with the windows "main" and "browser-window-2" and their
-// pages; StorageDispatchTest calls the commands as the UI does, through the
+// pages (and the commands whose work runs in the write queue through the
+// shell's IPC, `shell_.call`); StorageDispatchTest calls the commands as the UI does, through the
 // shell's IPC, the capability table and the dispatcher.
 
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include "browser_state/events/event_names.h"
 #include "browser_state/browser_state.h"
 #include "browser_fixture.h"
+#include "commands/all_commands.h"
+#include "config/capability_table.h"
+#include "dispatch/dispatcher.h"
 #include "database_fixture.h"
 #include "shell/testing/in_memory_shell.h"
 
@@ -38,6 +42,11 @@ class StorageCommandsTest : public ::testing::Test {
     add_page("main", "page-tab-2", true);
     add_page("browser-window-2", "page-tab-3", false);
     add_page("main", "address-suggestions-main", false);
+    dispatcher_ = std::make_shared<dispatch::Dispatcher>(
+        shell_, state_, menu::TabPositionMenuState{},
+        std::make_shared<const dispatch::CommandTable>(commands::build_command_table()));
+    shell_.set_ipc_handler(
+        dispatch::make_ipc_handler(shell_, capabilities::CapabilityTable::built_in(), dispatcher_));
   }
   void add_page(const std::string& window, const std::string& label, bool is_private) {
     shell::WebviewSettings settings;
@@ -61,6 +70,7 @@ class StorageCommandsTest : public ::testing::Test {
   testing_support::TempDir dir_;
   shell::testing::InMemoryShell shell_;
   browser::BrowserState state_;
+  std::shared_ptr<dispatch::Dispatcher> dispatcher_;
 };
 
 class StorageDispatchTest : public ::testing::Test {

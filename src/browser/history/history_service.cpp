@@ -127,23 +127,17 @@ void update_history_title(shell::Application& app, const BrowserState& state,
 }
 
 Result<void> delete_all_history(shell::Application& app, const BrowserState& state) {
-  // In the write queue: visits queued before are cleared with the rest, and
-  // no refresh can tell the windows of an older list afterwards.
-  Result<void> cleared = run_in_write_queue(app, state, [&app, state]() -> Result<void> {
-    auto deleted = database::with_database(*state.database, [](database::Connection& connection) {
-      return database::clear_history_visits(connection);
-    });
-    if (!deleted) return deleted;
-    {
-      auto history = state.history->lock();
-      if (!history) return Error(std::string(kHistoryUnavailable));
-      (*history)->clear();
-    }
-    emit_history_changed(app, {});
-    return {};
+  auto deleted = database::with_database(*state.database, [](database::Connection& connection) {
+    return database::clear_history_visits(connection);
   });
-  if (!cleared) return cleared;
-  return menu::refill_history_menu(app, {});
+  if (!deleted) return deleted;
+  {
+    auto history = state.history->lock();
+    if (!history) return Error(std::string(kHistoryUnavailable));
+    (*history)->clear();
+  }
+  emit_history_changed(app, {});
+  return {};
 }
 
 std::optional<records::HistoryEntry> history_entry_for_menu(database::Connection& connection,

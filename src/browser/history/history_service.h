@@ -60,10 +60,11 @@ void refresh_history_soon(shell::Application& app, const BrowserState& state);
 // from inside the write queue.
 void refresh_history(shell::Application& app, const BrowserState& state);
 
-// Deletes every stored visit (those still queued included), empties the
-// cache, sends the empty list to every browser window and refills the History menu;
-// a failed refill is the answer although everything else is done. Waits for
-// the write queue.
+// Deletes every stored visit, empties the cache and sends the empty list to
+// every browser window. Runs in the write queue (the clearing commands put it
+// there): visits queued before are cleared with the rest, and no refresh can
+// tell the windows of an older list afterwards. The caller then empties the
+// History menu on the main thread.
 Result<void> delete_all_history(shell::Application& app, const BrowserState& state);
 
 // For the History menu: the visit with this row id, or nothing on any error

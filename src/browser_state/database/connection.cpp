@@ -12,6 +12,7 @@ namespace {
 // The schema: created when missing at every open, never altered.
 constexpr std::string_view kSchema = R"sql(PRAGMA foreign_keys = ON;
 PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
 CREATE TABLE IF NOT EXISTS bookmarks (
   id TEXT PRIMARY KEY,
   parent_id TEXT REFERENCES bookmarks(id) ON DELETE CASCADE,
@@ -73,12 +74,14 @@ std::string column_type_error(sqlite3_stmt* statement, int column, std::string_v
 
 }  // namespace
 
-Connection::Connection(Connection&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+Connection::Connection(Connection&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), log_listener_(std::move(other.log_listener_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) sqlite3_close_v2(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
+    log_listener_ = std::move(other.log_listener_);
   }
   return *this;
 }
@@ -100,6 +103,19 @@ Result<void> Connection::execute(std::string_view sql) {
   auto statement = Statement::prepare(*this, sql);
   if (!statement) return std::move(statement).error();
   return statement->run();
+}
+
+void Connection::set_log_listener(std::function<void(int pages)> grown) {
+  // The listener is moved in before the hook can see it, and lives on the
+  // heap, so a moved connection keeps the hook's pointer valid.
+  log_listener_ = std::make_unique<std::function<void(int)>>(std::move(grown));
+  sqlite3_wal_hook(
+      handle_,
+      +[](void* listener, sqlite3*, const char*, int pages) -> int {
+        (*static_cast<std::function<void(int)>*>(listener))(pages);
+        return SQLITE_OK;
+      },
+      log_listener_.get());
 }
 
 Result<Statement> Statement::prepare(Connection& connection, std::string_view sql) {
@@ -234,24 +250,10 @@ Result<Connection> open_browser_database(const std::filesystem::path& path) {
     std::filesystem::create_directories(parent, error);
     if (error) return Error(files::os_error_text(error));
   }
-  const std::string& native = path.native();
-  if (native.find('\0') != std::string::npos) {
-    return Error("The database path contains a NUL character");
-  }
-  if (!text::is_valid_utf8(native)) return Error("The database path is not valid Unicode");
-
-  sqlite3* handle = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
-              SQLITE_OPEN_EXRESCODE;
-  int code = sqlite3_open_v2(native.c_str(), &handle, flags, nullptr);
-  if (code != SQLITE_OK) {
-    std::string message = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
-    if ((code & 0xFF) == SQLITE_CANTOPEN && handle != nullptr) message += ": " + native;
-    sqlite3_close_v2(handle);
-    return Error(std::move(message));
-  }
-  Connection connection(handle);
-  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  auto opened = open_further_connection(path);
+  if (!opened) return opened;
+  Connection connection = std::move(opened).value();
+  sqlite3* handle = connection.handle();
 
   // The schema statements one after another, each in autocommit mode.
   const char* next = kSchema.data();
@@ -273,6 +275,27 @@ Result<Connection> open_browser_database(const std::filesystem::path& path) {
     if (stepped != SQLITE_DONE) return Error(connection.error_message());
   }
   return connection;
+}
+
+Result<Connection> open_further_connection(const std::filesystem::path& path) {
+  const std::string& native = path.native();
+  if (native.find('\0') != std::string::npos) {
+    return Error("The database path contains a NUL character");
+  }
+  if (!text::is_valid_utf8(native)) return Error("The database path is not valid Unicode");
+
+  sqlite3* handle = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+              SQLITE_OPEN_EXRESCODE;
+  int code = sqlite3_open_v2(native.c_str(), &handle, flags, nullptr);
+  if (code != SQLITE_OK) {
+    std::string message = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code);
+    if ((code & 0xFF) == SQLITE_CANTOPEN && handle != nullptr) message += ": " + native;
+    sqlite3_close_v2(handle);
+    return Error(std::move(message));
+  }
+  sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+  return Connection(handle);
 }
 
 std::filesystem::path browser_database_path(const std::filesystem::path& data_directory) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,14 @@ class Connection {
   // Runs one constant statement without parameters; result rows are ignored.
   Result<void> execute(std::string_view sql);
 
+  // Takes over what SQLite does after each commit in WAL mode: `grown` is
+  // called on the committing thread with the number of pages in the log,
+  // and the connection no longer checkpoints by itself.
+  void set_log_listener(std::function<void(int pages)> grown);
+
  private:
   sqlite3* handle_;
+  std::unique_ptr<std::function<void(int)>> log_listener_;  // where SQLite's hook finds it
 };
 
 // One prepared statement, finalised when it goes out of scope. Binding
@@ -99,8 +106,15 @@ Result<void> run_in_transaction(Connection& connection, const std::function<Resu
 
 // Creates the missing parent folders, opens (or creates) the database with
 // WAL journalling, enforced foreign keys and a 5 s busy timeout, and creates
-// whatever part of the schema is missing.
+// whatever part of the schema is missing. Its commits do not sync (WAL with
+// synchronous=NORMAL: a crash may lose the last commits, never the
+// database); its checkpoints still do.
 Result<Connection> open_browser_database(const std::filesystem::path& path);
+
+// Another connection to the database `open_browser_database` opened at
+// `path`, with the same checks and busy timeout; it makes no folder and no
+// schema.
+Result<Connection> open_further_connection(const std::filesystem::path& path);
 
 // The database path: ZELO_DATABASE_PATH when it is set to a non-empty value
 // (an empty value would open a throw-away database), else `browser.sqlite`

@@ -7,6 +7,7 @@
 #include "browser_state/database/migrations.h"
 #include "browser_state/database/netscape_bookmarks.h"
 #include "browser_state/tabs/list/labels.h"
+#include "dispatch/queued_answer.h"
 #include "files/file_io.h"
 #include "menu/bookmark_history_menus.h"
 #include "records/bookmark_json.h"
@@ -60,28 +61,20 @@ dispatch::CommandReply bookmarks_reply(Result<std::vector<records::BookmarkNode>
 }  // namespace
 
 Result<std::vector<records::BookmarkNode>> load_bookmarks(
-    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
+    std::string_view caller, const browser::BrowserState& state,
     const std::vector<records::BookmarkNode>& legacy_bookmarks) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksOnlyForUi));
-  auto tree = database::with_database(*state.database, [&](database::Connection& connection) {
+  return database::with_database(*state.database, [&](database::Connection& connection) {
     return database::migrate_localstorage_bookmarks(connection, legacy_bookmarks);
   });
-  if (!tree) return tree;
-  if (auto refilled = menu::refill_bookmarks_menu(app, *tree); !refilled) {
-    return std::move(refilled).error();
-  }
-  return tree;
 }
 
-Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
-                            const browser::BrowserState& state,
+Result<void> save_bookmarks(std::string_view caller, const browser::BrowserState& state,
                             const std::vector<records::BookmarkNode>& bookmarks) {
   if (!browser::is_trusted_browser_label(caller)) return Error(std::string(kBookmarksChangeOnlyFromUi));
-  auto stored = database::with_database(*state.database, [&](database::Connection& connection) {
+  return database::with_database(*state.database, [&](database::Connection& connection) {
     return database::replace_bookmark_tree(connection, bookmarks);
   });
-  if (!stored) return stored;
-  return menu::refill_bookmarks_menu(app, bookmarks);
 }
 
 Result<void> export_bookmarks_html(std::string_view caller, const browser::BrowserState& state,
@@ -135,15 +128,40 @@ void register_bookmarks_commands(dispatch::CommandTable& table) {
 
   table.add("load_bookmarks", Arguments{Record{"legacyBookmarks", records::read_bookmark_nodes_value}},
             [](CommandContext& context, std::vector<records::BookmarkNode> legacy) -> CommandReply {
-              return bookmarks_reply(load_bookmarks(context.app, context.caller_label, context.state, legacy));
+              return dispatch::answer_after_queued_work(
+                  context,
+                  [caller = context.caller_label, state = context.state, legacy = std::move(legacy)] {
+                    return load_bookmarks(caller, state, legacy);
+                  },
+                  [&app = context.app](Result<std::vector<records::BookmarkNode>> tree) {
+                    if (tree) {
+                      if (auto refilled = menu::refill_bookmarks_menu(app, *tree); !refilled) {
+                        return CommandReply(std::move(refilled).error());
+                      }
+                    }
+                    return bookmarks_reply(std::move(tree));
+                  });
             });
   table.add("save_bookmarks", Arguments{Record{"bookmarks", records::read_bookmark_nodes_value}},
             [](CommandContext& context, std::vector<records::BookmarkNode> bookmarks) -> CommandReply {
-              return dispatch::null_reply(save_bookmarks(context.app, context.caller_label, context.state, bookmarks));
+              return dispatch::answer_after_queued_work(
+                  context,
+                  [caller = context.caller_label, state = context.state, bookmarks] {
+                    return save_bookmarks(caller, state, bookmarks);
+                  },
+                  [&app = context.app, bookmarks](Result<void> stored) {
+                    if (!stored) return dispatch::null_reply(std::move(stored));
+                    return dispatch::null_reply(menu::refill_bookmarks_menu(app, bookmarks));
+                  });
             });
   table.add("export_bookmarks_html", Arguments{Text{"path"}},
-            [](CommandContext& context, const std::string& path) -> CommandReply {
-              return dispatch::null_reply(export_bookmarks_html(context.caller_label, context.state, path));
+            [](CommandContext& context, std::string path) -> CommandReply {
+              return dispatch::answer_after_queued_work(
+                  context,
+                  [caller = context.caller_label, state = context.state, path = std::move(path)] {
+                    return export_bookmarks_html(caller, state, path);
+                  },
+                  [](Result<void> written) { return dispatch::null_reply(std::move(written)); });
             });
   table.add("import_bookmarks_html", Arguments{Text{"path"}},
             [](CommandContext& context, const std::string& path) -> CommandReply {

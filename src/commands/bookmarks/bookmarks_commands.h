@@ -15,18 +15,19 @@
 
 namespace zelo::commands {
 
-// Every command that changes the stored tree then refills the native
-// Bookmarks and History menus; a failed refill is the answer, although the
-// change is stored.
+// Every command that loads or changes the stored tree then refills the
+// native Bookmarks and History menus; a failed refill is the answer, although
+// the change is stored. Loading, saving and exporting run in the write queue
+// (dispatch/queued_answer.h), so each sees the saves made before it; their
+// commands refill the menus on the main thread afterwards.
 
 // Stores the UI's older tree once (into an empty table) and answers the
 // stored tree.
 Result<std::vector<records::BookmarkNode>> load_bookmarks(
-    shell::Application& app, std::string_view caller, const browser::BrowserState& state,
+    std::string_view caller, const browser::BrowserState& state,
     const std::vector<records::BookmarkNode>& legacy_bookmarks);
 // Replaces the stored tree by the UI's whole tree.
-Result<void> save_bookmarks(shell::Application& app, std::string_view caller,
-                            const browser::BrowserState& state,
+Result<void> save_bookmarks(std::string_view caller, const browser::BrowserState& state,
                             const std::vector<records::BookmarkNode>& bookmarks);
 // Writes the stored tree as a Netscape bookmark file at `path`, through a
 // temporary file in the same folder that is flushed and renamed over it. It

@@ -20,12 +20,15 @@ Result<std::vector<records::HistoryEntry>> get_history(std::string_view caller,
 Result<std::vector<records::HistoryEntry>> search_history(std::string_view caller,
                                                           const browser::BrowserState& state,
                                                           const std::string& query);
+
+// `clear_history` clears the history (`delete_all_history`) in the write
+// queue and then empties the History menu; a failed refill is the answer
+// although the history is cleared. `clear_browsing_data` first asks every tab
+// webview to clear its website data (`clear_website_data`), then clears the
+// history the same way. Bookmarks, favicons and tabs stay.
 Result<void> clear_history(shell::Application& app, std::string_view caller,
                            const browser::BrowserState& state);
-// Asks every tab webview to clear its website data, then clears the history
-// as `clear_history` does. Bookmarks, favicons and tabs stay.
-Result<void> clear_browsing_data(shell::Application& app, std::string_view caller,
-                                 const browser::BrowserState& state);
+Result<void> clear_website_data(shell::Application& app, std::string_view caller);
 
 void register_history_commands(dispatch::CommandTable& table);
 

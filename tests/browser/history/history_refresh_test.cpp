@@ -101,7 +101,7 @@ TEST_F(HistoryRefreshTest, ClearingTakesVisitsStillQueuedAndEndsWithTheEmptyList
   for (int i = 0; i < 20; ++i) {
     record_history_visit(shell_, state_, "https://a.example/" + std::to_string(i), "A");
   }
-  ASSERT_TRUE(clear_history(shell_, "main", state_).ok());
+  ASSERT_EQ(shell_.call("main", "clear_history"), (shell::testing::CallOutcome{true, "null"}));
   shell_.settle();
   EXPECT_TRUE(get_history("main", state_)->empty());
   ASSERT_FALSE(main_payloads().empty());

@@ -25,16 +25,16 @@ using records::BookmarkNode;
 
 TEST_F(StorageCommandsTest, BookmarksLoadSaveReloadAndMenuLookup) {
   std::vector<BookmarkNode> legacy{BookmarkFolder{"f", "Folder", {Bookmark{"b", "B", "https://b/", std::nullopt, std::nullopt}}}};
-  auto loaded = load_bookmarks(shell_, "main", state_, legacy);
+  auto loaded = load_bookmarks("main", state_, legacy);
   ASSERT_TRUE(loaded.ok()) << loaded.message();
   EXPECT_EQ(*loaded, legacy);
   // Once migrated, the argument is ignored.
-  EXPECT_EQ(*load_bookmarks(shell_, "main", state_, {}), legacy);
-  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {}).ok());
-  EXPECT_TRUE(load_bookmarks(shell_, "main", state_, legacy)->empty());
+  EXPECT_EQ(*load_bookmarks("main", state_, {}), legacy);
+  ASSERT_TRUE(save_bookmarks("main", state_, {}).ok());
+  EXPECT_TRUE(load_bookmarks("main", state_, legacy)->empty());
   EXPECT_TRUE(shell_.events().empty());
 
-  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, legacy).ok());
+  ASSERT_TRUE(save_bookmarks("main", state_, legacy).ok());
   ASSERT_TRUE(reload_bookmarks(shell_, state_).ok());
   auto events = shell_.events_named(kBookmarksChangedEvent);
   ASSERT_EQ(events.size(), 2u);
@@ -54,7 +54,7 @@ TEST_F(StorageCommandsTest, BookmarksLoadSaveReloadAndMenuLookup) {
 }
 
 TEST_F(StorageCommandsTest, ExportAndImportFiles) {
-  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B & co", "https://b/", std::nullopt, std::nullopt}}).ok());
+  ASSERT_TRUE(save_bookmarks("main", state_, {Bookmark{"b", "B & co", "https://b/", std::nullopt, std::nullopt}}).ok());
   auto target = dir_ / "bookmarks.html";
   testing_support::write_file(target, "old contents that are longer than the new file will be, by far, really");
   ASSERT_TRUE(export_bookmarks_html("main", state_, target.string()).ok());
@@ -94,7 +94,7 @@ TEST_F(StorageCommandsTest, ExportAndImportFiles) {
   testing_support::write_file(dir_ / "empty.html", "");
   EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, (dir_ / "empty.html").string()).message(),
             "No bookmarks were found in that file.");
-  EXPECT_EQ(load_bookmarks(shell_, "main", state_, {})->size(), 2u);
+  EXPECT_EQ(load_bookmarks("main", state_, {})->size(), 2u);
 }
 
 // What lies at a path the person chose, for the cases of the tables below.
@@ -133,7 +133,7 @@ std::filesystem::file_type type_at(const std::filesystem::path& path) {
 
 TEST_F(StorageCommandsTest, ExportWritesOnlyANewOrARegularFile) {
   using std::filesystem::file_type;
-  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, std::nullopt}}).ok());
+  ASSERT_TRUE(save_bookmarks("main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, std::nullopt}}).ok());
   const std::string refused = "Bookmarks can only be exported to a regular file";
   struct Case {
     const char* name;
@@ -227,7 +227,7 @@ TEST_F(StorageCommandsTest, ImportReadsOnlyARegularFileWithinItsLimit) {
     }
     EXPECT_EQ(import_bookmarks_html(shell_, "main", state_, path.string()).message(), c.answer);
   }
-  EXPECT_TRUE(load_bookmarks(shell_, "main", state_, {})->empty());
+  EXPECT_TRUE(load_bookmarks("main", state_, {})->empty());
 
   // A link to a regular file is read through.
   testing_support::TempDir folder("zelo-import-source");

@@ -108,9 +108,9 @@ TEST_F(StorageCommandsTest, ClearBrowsingDataAsksEveryTabWebviewOnce) {
   add_page("browser-window-2", "page-", false);
   record_history_visit(shell_, state_, "https://a.example/", "A");
   shell_.settle();
-  ASSERT_TRUE(save_bookmarks(shell_, "main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, "data:image/png;base64,AA=="}}).ok());
+  ASSERT_TRUE(save_bookmarks("main", state_, {Bookmark{"b", "B", "https://b/", std::nullopt, "data:image/png;base64,AA=="}}).ok());
   shell_.clear_events();
-  ASSERT_TRUE(clear_browsing_data(shell_, "browser-window-2", state_).ok());
+  ASSERT_EQ(shell_.call("browser-window-2", "clear_browsing_data"), (shell::testing::CallOutcome{true, "null"}));
   for (const char* label : {"page-tab-1", "page-tab-2", "page-tab-3", "page-"}) {
     EXPECT_EQ(shell_.webview_record(label)->clear_browsing_data_count(), 1) << label;
   }
