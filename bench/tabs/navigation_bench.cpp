@@ -12,9 +12,9 @@
 //
 // Counters:
 //   navigate_to_bare       time of the command's round trips / time of the bare ones
-//   navigate_to_bare_median  the median round trip / the median bare one: a turn
-//                          that waited long on the disk (the command's session
-//                          save flushes to it) does not move it
+//   navigate_to_bare_median  the median round trip / the median bare one: a
+//                          single turn held up by the machine (its processors
+//                          or its disk busy elsewhere) does not move it
 //   cpu_ms                 processor time of a browser turn and its leftover work, in
 //                          this process and the engine's processes (the UI's included)
 //   bare_cpu_ms            the same for a bare turn

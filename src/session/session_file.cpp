@@ -1,5 +1,7 @@
 #include "session/session_file.h"
 
+#include <atomic>
+#include <cstdint>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -75,6 +77,8 @@ Result<std::optional<Snapshot>> take_snapshot(const browser::BrowserState& state
 }
 
 Result<void> write_snapshot(const browser::BrowserState& state, const Snapshot& snapshot) {
+  // The queue runs one write at a time; set-up and the queue's flush at exit
+  // write on the main thread.
   static std::mutex one_write_at_a_time;
   std::lock_guard writing(one_write_at_a_time);
   // A page-caused save takes its snapshot when the queue reaches it, so it
