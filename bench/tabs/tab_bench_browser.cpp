@@ -39,6 +39,17 @@ BareWindow::~BareWindow() { gtk_window_destroy(window_); }
 
 WebKitWebView* BareWindow::add(const std::string& url, const records::ViewBounds& place) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bare", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::bare",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                  gpointer) -> gboolean {
+                     JSCValue* answer = jsc_value_new_null(jsc_value_get_context(message));
+                     webkit_script_message_reply_return_value(reply, answer);
+                     g_object_unref(answer);
+                     return TRUE;
+                   }),
+                   nullptr);
   places_[GTK_WIDGET(view)] = rectangle(place);
   gtk_overlay_add_overlay(overlay_, GTK_WIDGET(view));
   webkit_web_view_load_uri(view, url.c_str());
@@ -111,6 +122,19 @@ void run_main_loop_for(std::chrono::milliseconds time) {
       },
       &done);
   while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+bool run_main_loop_until_title(WebKitWebView* view, const std::string& title, std::chrono::seconds limit) {
+  const auto deadline = Clock::now() + limit;
+  const auto has_title = [&] {
+    const char* now = webkit_web_view_get_title(view);
+    return now != nullptr && title == now;
+  };
+  // Wakes the loop now and then, so the deadline is seen without an event.
+  const guint tick = g_timeout_add(100, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!has_title() && Clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  return has_title();
 }
 
 void wait_until_quiet(TabBenchBrowser& browser) {

@@ -36,7 +36,8 @@ class BareWindow {
   BareWindow(const BareWindow&) = delete;
   BareWindow& operator=(const BareWindow&) = delete;
 
-  // A new webview at `place`, focused, loading `url`.
+  // A new webview at `place`, focused, loading `url`. Its page can post to
+  // `window.webkit.messageHandlers.bare`, which answers null at once.
   WebKitWebView* add(const std::string& url, const records::ViewBounds& place);
   void move(WebKitWebView* view, const records::ViewBounds& place);
   void remove(WebKitWebView* view);
@@ -86,6 +87,10 @@ class LoadWatch {
 
 // Runs the main loop for `time`.
 void run_main_loop_for(std::chrono::milliseconds time);
+
+// Runs the main loop until the view's page has the title; false after
+// `limit` without it.
+bool run_main_loop_until_title(WebKitWebView* view, const std::string& title, std::chrono::seconds limit);
 
 // Runs the main loop until no task of the browser runs and a quiet gap
 // passed twice with none starting (bounded to a minute): what one side left

@@ -6,6 +6,7 @@
 
 #include "json/value.h"
 #include "shell/app_origin.h"
+#include "url/address.h"
 #include "url/url.h"
 
 namespace zelo::capabilities {
@@ -99,7 +100,9 @@ bool origin_matches(const GrantOrigin& origin, std::string_view document_url) {
   if (origin.app) return shell::is_app_content_url(document_url);
   auto parts = split_pattern(origin.pattern);
   if (!parts) return false;
-  auto url = url::parse(document_url);
+  // Neither query nor fragment is matched: a page's own long address costs
+  // only what the rest of it takes.
+  auto url = url::parse(url::before_query(document_url));
   if (!url) return false;
   if (!glob_matches(parts->scheme, url->scheme())) return false;
   if (!glob_matches(parts->host, url->hostname())) return false;

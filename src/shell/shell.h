@@ -364,6 +364,14 @@ class Application {
   // such webview exists at the time of the call.
   virtual Result<void> emit_to(std::string_view target, std::string_view event,
                                std::string payload_json) = 0;
+  // The same for an event whose payload is a whole state (a window's tabs,
+  // the history list): the page needs only the latest, so a payload the
+  // page has not been handed yet may be replaced by a newer one, in its place
+  // among the events sent before and after it.
+  virtual Result<void> emit_latest_to(std::string_view target, std::string_view event,
+                                      std::string payload_json) {
+    return emit_to(target, event, std::move(payload_json));
+  }
 
   // ---- the native menu bar
   // A change shows only what differs from the bar shown (the same items

@@ -6,6 +6,7 @@
 #include <webkit/webkit.h>
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -101,8 +102,18 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   GdkRectangle allocation() const;
   // Main thread: the window went away with this webview.
   void detach();
-  // Main thread: delivers an event to the page.
-  void deliver_event(const std::string& event, const std::string& payload_json);
+  // Main thread: delivers an event to the page. The page is handed one
+  // event at a time, the next once it has taken the last, so a page that
+  // falls behind holds a queue here instead of the engine, and with
+  // `latest_only` an event still queued with the same name takes the new
+  // payload in its place.
+  void deliver_event(const std::string& event, std::string payload_json, bool latest_only = false);
+  // Main thread: the page of the `document`-th committed document has taken
+  // the event handed to it (or failed to).
+  void on_event_taken(std::uint64_t document);
+  // Main thread: a new document replaced the page; an event handed to the
+  // old one is not waited for.
+  void on_document_committed();
   // Main thread: keeps `url` as the first page to load when `load_waiting`
   // is called, unless a navigation or reload comes first. The webview stays
   // unmapped until its first load ends or it is placed where the window shows
@@ -204,6 +215,18 @@ class GtkWebviewImpl final : public Webview, public std::enable_shared_from_this
   // Main thread: with `keep_early_events_`, what came before the first load
   // finished (event name and payload; the latest of each event).
   std::optional<std::map<std::string, std::string>> events_before_load_;
+  // Main thread: the events not yet handed to the page, oldest first, and
+  // whether the page is taking one now.
+  struct OutgoingEvent {
+    std::string name;
+    std::string payload;
+    bool latest_only;
+  };
+  std::deque<OutgoingEvent> outgoing_events_;
+  bool event_in_page_ = false;
+  std::uint64_t document_count_ = 0;
+  // Main thread: hands the oldest outgoing event to the page.
+  void send_next_event();
   std::vector<std::weak_ptr<PendingScript>> pending_scripts_;
   std::optional<std::string> waiting_url_;
   // Set when a page is asked for while the blank first page may still be

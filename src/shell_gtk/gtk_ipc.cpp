@@ -101,7 +101,10 @@ constexpr const char* kDeliverEventBody =
     "const deliver = window.__ZELO_SHELL_EVENT__;\n"
     "return typeof deliver === 'function' ? deliver(event, payload) : 0;";
 
+// One event handed to a page, until the page has taken it.
 struct EventDelivery {
+  std::weak_ptr<GtkWebviewImpl> webview;
+  std::uint64_t document;
   std::string label;
   std::string event;
 };
@@ -115,11 +118,12 @@ void on_event_delivered(GObject* source, GAsyncResult* result, gpointer data) {
     g_debug("event %s to %s was not delivered: %s", delivery->event.c_str(),
             delivery->label.c_str(), error != nullptr ? error->message : "no answer");
     g_clear_error(&error);
-    return;
+  } else {
+    g_debug("event %s delivered to %s: %d listeners", delivery->event.c_str(),
+            delivery->label.c_str(), jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0);
+    g_object_unref(value);
   }
-  g_debug("event %s delivered to %s: %d listeners", delivery->event.c_str(),
-          delivery->label.c_str(), jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0);
-  g_object_unref(value);
+  if (auto webview = delivery->webview.lock()) webview->on_event_taken(delivery->document);
 }
 
 }  // namespace
@@ -171,18 +175,32 @@ void GtkWebviewImpl::add_page_bridge(const std::optional<std::string>& secret) {
   webkit_user_script_unref(script);
 }
 
-Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
-                               std::string payload_json) {
-  auto view = state_->find_webview(target);
+namespace {
+
+Result<void> post_event(GtkShell::State& state, std::string_view target, std::string_view event,
+                        std::string payload_json, bool latest_only) {
+  auto view = state.find_webview(target);
   if (!view) return Error("No webview is labelled " + std::string(target));
-  state_->main.post([weak = std::weak_ptr<GtkWebviewImpl>(view), event = std::string(event),
-                     payload = std::move(payload_json)] {
-    if (auto view = weak.lock()) view->deliver_event(event, payload);
+  state.main.post([weak = std::weak_ptr<GtkWebviewImpl>(view), event = std::string(event),
+                   payload = std::move(payload_json), latest_only]() mutable {
+    if (auto view = weak.lock()) view->deliver_event(event, std::move(payload), latest_only);
   });
   return {};
 }
 
-void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& payload_json) {
+}  // namespace
+
+Result<void> GtkShell::emit_to(std::string_view target, std::string_view event,
+                               std::string payload_json) {
+  return post_event(*state_, target, event, std::move(payload_json), false);
+}
+
+Result<void> GtkShell::emit_latest_to(std::string_view target, std::string_view event,
+                                      std::string payload_json) {
+  return post_event(*state_, target, event, std::move(payload_json), true);
+}
+
+void GtkWebviewImpl::deliver_event(const std::string& event, std::string payload_json, bool latest_only) {
   {
     std::lock_guard lock(mutex_);
     if (closed_ || view_ == nullptr) return;
@@ -190,17 +208,53 @@ void GtkWebviewImpl::deliver_event(const std::string& event, const std::string& 
   // Until its page has loaded, a webview has only a blank document, whose
   // listeners the page's own document does not inherit.
   if (events_before_load_) {
-    events_before_load_->insert_or_assign(event, payload_json);
+    events_before_load_->insert_or_assign(event, std::move(payload_json));
     return;
   }
+  if (latest_only) {
+    for (OutgoingEvent& queued : outgoing_events_) {
+      if (queued.latest_only && queued.name == event) {
+        queued.payload = std::move(payload_json);
+        return;
+      }
+    }
+  }
+  outgoing_events_.push_back({event, std::move(payload_json), latest_only});
+  if (!event_in_page_) send_next_event();
+}
+
+void GtkWebviewImpl::send_next_event() {
+  if (outgoing_events_.empty() || view_ == nullptr) return;
+  OutgoingEvent next = std::move(outgoing_events_.front());
+  outgoing_events_.pop_front();
+  event_in_page_ = true;
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(valid_utf8(event).c_str()));
+  g_variant_builder_add(&builder, "{sv}", "event", g_variant_new_string(valid_utf8(next.name).c_str()));
   g_variant_builder_add(&builder, "{sv}", "payload",
-                        g_variant_new_string(valid_utf8(payload_json).c_str()));
+                        g_variant_new_string(valid_utf8(next.payload).c_str()));
   webkit_web_view_call_async_javascript_function(
       view_, kDeliverEventBody, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
-      on_event_delivered, new EventDelivery{label_, event});
+      on_event_delivered,
+      new EventDelivery{weak_from_this(), document_count_, label_, next.name});
+}
+
+void GtkWebviewImpl::on_document_committed() {
+  ++document_count_;
+  event_in_page_ = false;
+  send_next_event();
+}
+
+void GtkWebviewImpl::on_event_taken(std::uint64_t document) {
+  // An answer from a document that has been replaced meanwhile is not
+  // waited for (see `on_document_committed`).
+  if (document != document_count_) return;
+  event_in_page_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+  }
+  send_next_event();
 }
 
 void GtkWebviewImpl::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {

@@ -56,6 +56,8 @@ class GtkShell final : public Application {
 
   Result<void> emit_to(std::string_view target, std::string_view event,
                        std::string payload_json) override;
+  Result<void> emit_latest_to(std::string_view target, std::string_view event,
+                              std::string payload_json) override;
 
   Result<void> set_menu_bar(std::vector<MenuItem> menus) override;
   std::vector<MenuItem> menu_bar() const override;

@@ -110,6 +110,7 @@ void GtkWebviewImpl::on_load_changed(WebKitLoadEvent event) {
   std::string url = uri != nullptr ? uri : "";
   if (event == WEBKIT_LOAD_STARTED) started_url_ = url;
   if (event == WEBKIT_LOAD_COMMITTED) {
+    on_document_committed();
     std::string previous;
     {
       std::lock_guard lock(mutex_);

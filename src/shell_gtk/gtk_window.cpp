@@ -219,7 +219,7 @@ void GtkWindowImpl::on_active_changed() {
 }
 
 void GtkWindowImpl::on_size_changed() {
-  if (ui_) ui_->deliver_event(std::string(kWindowGeometryEvent), "null");
+  if (ui_) ui_->deliver_event(std::string(kWindowGeometryEvent), "null", true);
 }
 
 void GtkWindowImpl::on_destroyed() {

@@ -68,4 +68,6 @@ std::string without_credentials(std::string_view text) {
   return url->serialize();
 }
 
+std::string_view before_query(std::string_view text) { return text.substr(0, text.find_first_of("?#")); }
+
 }  // namespace zelo::url

@@ -35,4 +35,9 @@ Result<Url> check_external_link_url(std::string_view text);
 // comes back serialised without them; any other text comes back unchanged.
 std::string without_credentials(std::string_view text);
 
+// The URL text before its query and fragment (before the first "?" or "#"):
+// parsed, it gives the whole text's scheme, host, port and path, without
+// reading what a page may make megabytes long.
+std::string_view before_query(std::string_view text);
+
 }  // namespace zelo::url

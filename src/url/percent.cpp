@@ -64,16 +64,18 @@ bool in_encode_set(unsigned char byte, EncodeSet set) {
 }
 
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (in_encode_set(byte, set)) {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
+  // Bytes that stay as they are go in runs: a long path or query is mostly one.
+  std::size_t kept_from = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (!in_encode_set(byte, set)) continue;
+    out.append(bytes.substr(kept_from, at - kept_from));
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+    kept_from = at + 1;
   }
+  out.append(bytes.substr(kept_from));
 }
 
 std::string percent_decode(std::string_view text) {

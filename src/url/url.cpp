@@ -454,8 +454,13 @@ std::optional<Url> Parser::run() {
             state_ = State::fragment;
           }
         } else {
-          const char byte = static_cast<char>(ch);
-          percent_encode_append(buffer_, std::string_view(&byte, 1), EncodeSet::path);
+          // The whole run up to the segment's end, at once.
+          const std::string_view rest = from_pointer();
+          const std::size_t run =
+              std::min(rest.find_first_of(special() ? std::string_view("/\\?#") : std::string_view("/?#")),
+                       rest.size());
+          percent_encode_append(buffer_, rest.substr(0, run), EncodeSet::path);
+          pointer_ += static_cast<std::ptrdiff_t>(run) - 1;
         }
         break;
 
@@ -487,14 +492,19 @@ std::optional<Url> Parser::run() {
             state_ = State::fragment;
           }
         } else {
-          buffer_ += static_cast<char>(ch);
+          // The whole run up to the fragment, at once.
+          const std::string_view rest = from_pointer();
+          const std::size_t run = std::min(rest.find('#'), rest.size());
+          buffer_.append(rest.substr(0, run));
+          pointer_ += static_cast<std::ptrdiff_t>(run) - 1;
         }
         break;
 
       case State::fragment:
         if (ch != -1) {
-          const char byte = static_cast<char>(ch);
-          percent_encode_append(*url_.fragment_, std::string_view(&byte, 1), EncodeSet::fragment);
+          const std::string_view rest = from_pointer();
+          percent_encode_append(*url_.fragment_, rest, EncodeSet::fragment);
+          pointer_ += static_cast<std::ptrdiff_t>(rest.size()) - 1;
         }
         break;
     }

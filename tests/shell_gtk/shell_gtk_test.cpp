@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "browser_state/browser_state.h"
 #include "config/app_context.h"
+#include "json/value.h"
 #include "own_home.h"
 #include "page_script.h"
 #include "real_commands.h"
@@ -191,6 +193,54 @@ TEST_F(GtkShellTest, OneApplicationRun) {
       as_parsed.replace(as_parsed.find("\\u2028"), 6, "\u2028");
       EXPECT_EQ(run_in_page(view, "return window.__received;").text,
                 R"([{"event":"browser://launch-request","payload":)" + as_parsed + "}]");
+    }
+    {
+      SCOPED_TRACE("a state the page has not been handed yet gives way to a newer one, in its place");
+      // A page slow to take its events: each tab list holds it for 20 ms.
+      run_in_page(view,
+                  "window.__heard = [];"
+                  "await window.__ZELO_SHELL__.listen('zelo-test://tabs', event => {"
+                  "  window.__heard.push('tabs ' + event.payload.n);"
+                  "  const end = performance.now() + 20; while (performance.now() < end) {}"
+                  "});"
+                  "await window.__ZELO_SHELL__.listen('browser://open-settings',"
+                  "  event => window.__heard.push('settings ' + event.payload.n));");
+      for (int n = 1; n <= 200; ++n) {
+        EXPECT_TRUE(shell.emit_latest_to("main", "zelo-test://tabs", "{\"n\":" + std::to_string(n) + "}").ok());
+        if (n == 100) {
+          EXPECT_TRUE(shell.emit_to("main", "browser://open-settings", "{\"n\":100}").ok());
+        }
+      }
+      std::string heard;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while ((heard.find("tabs 200") == std::string::npos || heard.find("settings") == std::string::npos) &&
+             std::chrono::steady_clock::now() < until) {
+        heard = run_in_page(view, "return window.__heard;").text;
+      }
+      // The page heard the latest list, far fewer lists than were sent, in
+      // the order sent; and the event sent between two lists came after a
+      // list at least as new as the one before it.
+      std::vector<std::string> heard_lists;
+      if (auto parsed = json::parse_value(heard); parsed && parsed->is_array()) {
+        for (const auto& entry : parsed->as_array()) {
+          if (entry.is_string()) heard_lists.push_back(entry.as_string());
+        }
+      }
+      EXPECT_LT(heard_lists.size(), 20u) << heard;
+      int last_list = 0;
+      int lists_before_settings = -1;
+      for (const std::string& entry : heard_lists) {
+        if (entry.starts_with("tabs ")) {
+          const int n = std::stoi(entry.substr(5));
+          EXPECT_GT(n, last_list) << heard;
+          last_list = n;
+        } else {
+          EXPECT_EQ(entry, "settings 100");
+          lists_before_settings = last_list;
+        }
+      }
+      EXPECT_EQ(last_list, 200) << heard;
+      EXPECT_GE(lists_before_settings, 100) << heard;
     }
     {
       SCOPED_TRACE("the page hears that its window was resized");

@@ -138,5 +138,30 @@ TEST(WithoutCredentials, DropsUserNameAndPasswordAndKeepsEverythingElse) {
   for (const auto& c : cases) EXPECT_EQ(without_credentials(c.input), c.expected) << c.input;
 }
 
+TEST(BeforeQuery, KeepsWhatTheSchemeHostPortAndPathAreReadFrom) {
+  struct Case {
+    std::string input;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"https://shop.test:8443/a/b?q=1#top", "https://shop.test:8443/a/b"},
+      {"https://shop.test/#a?b", "https://shop.test/"},
+      {"http://a?b@c/", "http://a"},
+      {"zelo://app/index.html?page=x", "zelo://app/index.html"},
+      {"https://shop.test/path", "https://shop.test/path"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(before_query(c.input), c.prefix) << c.input;
+    // Parsed, the prefix has the whole URL's origin and path.
+    auto whole = parse(c.input);
+    auto prefix = parse(before_query(c.input));
+    ASSERT_EQ(whole.ok(), prefix.ok()) << c.input;
+    if (!whole) continue;
+    EXPECT_EQ(prefix->origin().serialize(), whole->origin().serialize()) << c.input;
+    EXPECT_EQ(prefix->pathname(), whole->pathname()) << c.input;
+  }
+}
+
 }  // namespace
 }  // namespace zelo::url

@@ -36,12 +36,12 @@ std::string_view without_outer_dots(std::string_view name) {
 }
 
 // Joins stem, suffix and extension, cutting the stem so the whole name stays
-// within the file-name limit; the extension goes too where nothing of the
-// stem would be left.
+// within the download-name limit; the extension goes too where nothing of
+// the stem would be left.
 std::string fit_name(std::string_view stem, std::string_view suffix, const NameParts& parts) {
   std::string extension = parts.has_extension ? "." + std::string(parts.extension) : std::string();
-  if (suffix.size() + extension.size() >= kMaxFileNameBytes) extension.clear();
-  const std::size_t room = kMaxFileNameBytes - suffix.size() - extension.size();
+  if (suffix.size() + extension.size() >= kMaxDownloadNameBytes) extension.clear();
+  const std::size_t room = kMaxDownloadNameBytes - suffix.size() - extension.size();
   std::string name(stem.substr(0, std::min(stem.size(), room)));
   return name + std::string(suffix) + extension;
 }
@@ -77,8 +77,8 @@ std::string download_file_name(std::string_view url_text) {
   }
   const std::string sanitised = sanitize_download_file_name(segment);
   std::string name(without_outer_dots(sanitised));
-  if (name.size() > kMaxFileNameBytes) {
-    // Cutting to the file-name limit may end the name at a dot again.
+  if (name.size() > kMaxDownloadNameBytes) {
+    // Cutting to the limit may end the name at a dot again.
     const NameParts parts = split_extension(name);
     name = std::string(without_outer_dots(fit_name(parts.stem, "", parts)));
   }

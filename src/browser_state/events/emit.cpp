@@ -1,9 +1,18 @@
 #include "browser_state/events/emit.h"
 
+#include "browser_state/events/event_names.h"
 #include "browser_state/tabs/list/labels.h"
 
 namespace zelo::browser {
 namespace {
+
+void emit(shell::Application& app, std::string_view label, std::string_view event, std::string payload) {
+  if (is_state_event(event)) {
+    (void)app.emit_latest_to(label, event, std::move(payload));
+  } else {
+    (void)app.emit_to(label, event, std::move(payload));
+  }
+}
 
 template <class Visit>
 void for_each_browser_window(shell::Application& app, const Visit& visit) {
@@ -17,13 +26,13 @@ void for_each_browser_window(shell::Application& app, const Visit& visit) {
 
 void emit_to_browser_windows(shell::Application& app, std::string_view event,
                              const std::string& payload) {
-  for_each_browser_window(app, [&](const std::string& label) { (void)app.emit_to(label, event, payload); });
+  for_each_browser_window(app, [&](const std::string& label) { emit(app, label, event, payload); });
 }
 
 void emit_to_browser_windows(shell::Application& app, std::string_view event,
                              const std::function<std::string(std::string_view label)>& payload_for) {
   for_each_browser_window(app, [&](const std::string& label) {
-    (void)app.emit_to(label, event, payload_for(label));
+    emit(app, label, event, payload_for(label));
   });
 }
 

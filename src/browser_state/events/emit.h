@@ -2,7 +2,8 @@
 
 // Sending one event to the UI of every browser window ("main" and every
 // "browser-window-" window). A window that goes away meanwhile misses nothing
-// it could show, so failures to emit are ignored.
+// it could show, so failures to emit are ignored. A state event
+// (`is_state_event`) goes as one whose latest payload is all a UI needs.
 
 #include <functional>
 #include <string>

@@ -31,6 +31,13 @@ inline constexpr std::string_view kExportBookmarksEvent = "browser://export-book
 // To an address-suggestions popup.
 inline constexpr std::string_view kAddressSuggestionsEvent = "browser://address-suggestions";
 
+// The events whose payload is a whole state (a window's tabs or split, the
+// history list, the bookmarks, the downloads): a UI needs only the latest.
+inline constexpr bool is_state_event(std::string_view event) {
+  return event == kTabsChangedEvent || event == kHistoryChangedEvent || event == kBookmarksChangedEvent ||
+         event == kDownloadsChangedEvent || event == kSplitChangedEvent;
+}
+
 // Every event the back end sends.
 inline constexpr std::array kEventNames = {
     kTabsChangedEvent,       kHistoryChangedEvent,  kBookmarksChangedEvent,   kDownloadsChangedEvent,

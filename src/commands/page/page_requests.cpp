@@ -36,7 +36,7 @@ Result<void> sync_page_url(shell::Application& app, const std::string& caller,
   const std::string current_text = webview->url();
   auto url = url::normalize_address(url_text);
   if (!url) return url.error();
-  auto current = url::parse(current_text);
+  auto current = url::parse(url::before_query(current_text));
   if (!current || !same_origin(current->origin(), url->origin())) {
     return Error("Page URL updates must stay on the current origin");
   }

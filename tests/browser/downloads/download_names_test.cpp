@@ -39,11 +39,15 @@ TEST(DownloadNamesTest, FileNameFromTheUrl) {
       {"data:text/plain,hello", "download"},
       {"not a url", "download"},
       {"", "download"},
-      {"https://example.com/a/" + long_stem + ".pdf", std::string(251, 'a') + ".pdf"},
-      {"https://example.com/a/" + std::string(300, 'b'), std::string(255, 'b')},
+      // Long names are cut to 244 bytes, which leaves room for the engine's
+      // temporary ".wkdownload" within the file system's 255.
+      {"https://example.com/a/" + long_stem + ".pdf", std::string(240, 'a') + ".pdf"},
+      {"https://example.com/a/" + std::string(300, 'b'), std::string(244, 'b')},
+      {"https://example.com/a/" + std::string(244, 'b'), std::string(244, 'b')},
+      {"https://example.com/a/" + std::string(241, 'b') + ".txt", std::string(240, 'b') + ".txt"},
       // Cut to the limit, a name must not end at a dot either: an extension too
       // long to keep goes, and the dot before it with it.
-      {"https://example.com/a/" + std::string(254, 'c') + ".." + std::string(300, 'd'), std::string(254, 'c')},
+      {"https://example.com/a/" + std::string(243, 'c') + ".." + std::string(300, 'd'), std::string(243, 'c')},
       {"http://h/%" + std::string(30, '\0') + "blf.." + std::string(260, 'x'), "_" + nul_escapes + "blf"},
   };
   for (const Case& c : cases) {
@@ -100,14 +104,14 @@ TEST(DownloadNamesTest, ADanglingLinkIsNotOverwrittenThrough) {
   EXPECT_EQ(unique_download_path(folder.path(), "link.txt", {}), folder / "link (1).txt");
 }
 
-TEST(DownloadNamesTest, NumberedLongNamesStayWithinTheFileNameLimit) {
+TEST(DownloadNamesTest, NumberedLongNamesLeaveRoomForTheEngineTemporaryName) {
   TempDir folder("zelo-downloads");
-  const std::string name = std::string(251, 'a') + ".pdf";
+  const std::string name = std::string(240, 'a') + ".pdf";
   touch(folder / name);
   const auto numbered = unique_download_path(folder.path(), name, {});
-  EXPECT_EQ(numbered.filename().string(), std::string(247, 'a') + " (1).pdf");
+  EXPECT_EQ(numbered.filename().string(), std::string(236, 'a') + " (1).pdf");
   touch(numbered);
-  EXPECT_EQ(unique_download_path(folder.path(), name, {}).filename().string().size(), 255u);
+  EXPECT_EQ(unique_download_path(folder.path(), name, {}).filename().string().size(), 244u);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void emit_tabs_changed(shell::Application& app, std::span<const BrowserTab> tabs
 
 void emit_split_changed(shell::Application& app, std::string_view window_label,
                         const std::optional<records::TabSplit>& split) {
-  (void)app.emit_to(window_label, kSplitChangedEvent, records::serialize_tab_split(split));
+  (void)app.emit_latest_to(window_label, kSplitChangedEvent, records::serialize_tab_split(split));
 }
 
 Result<records::ViewBounds> browser_bounds(const BrowserState& state, std::string_view window_label) {
